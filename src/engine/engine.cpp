@@ -1,0 +1,224 @@
+#include "engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+#include "group.h"
+#include "image.h"
+#include "input.h"
+#include "text.h"
+#include "window.h"
+
+namespace {
+
+bool initialized = false;
+bool isRunning = false;
+Group* root = nullptr;
+Object* inputRoot = nullptr;
+double timeDelta = 0.0;
+
+// Frame clock and frame-rate counter of the running loop.
+double oldTime = 0.0;
+long ticks = 0;
+double totalTime = 0.0;
+
+int passDepth = 0;
+std::vector<Object*> pendingDestruction;
+
+// The program's own generator: the same values on every platform, 0 to 32767,
+// starting from seed 1 until it is seeded.
+std::uint32_t randomState = 1;
+
+// Marks one pass of the main loop for the length of a scope.
+struct PassScope {
+    PassScope() { ++passDepth; }
+    ~PassScope() { --passDepth; }
+};
+
+void destroyPending() {
+    while (!pendingDestruction.empty()) {
+        Object* obj = pendingDestruction.front();
+        pendingDestruction.erase(pendingDestruction.begin());
+        delete obj;
+    }
+}
+
+}  // namespace
+
+bool Engine::initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
+                        int offsetY) {
+    seedRandom(static_cast<unsigned int>(std::time(nullptr)));
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+        std::cout << "SDL_Init Error: " << SDL_GetError() << std::endl;
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        std::cout << "SDL_ttf Error: " << SDL_GetError() << std::endl;
+        SDL_Quit();
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        std::cout << "SDL_image Error: " << SDL_GetError() << std::endl;
+        SDL_Quit();
+        return false;
+    }
+    // A size of 0 asks for the display's size; when the display mode cannot be read the
+    // request stays 0 and SDL decides.
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+        if (width == 0) {
+            width = mode.w;
+        }
+        if (height == 0) {
+            height = mode.h;
+        }
+    }
+    if (!Window::open(title, width, height, fullscreen, offsetX, offsetY)) {
+        SDL_Quit();
+        return false;
+    }
+    SDL_StartTextInput();
+    root = new Group("Scene root");
+    initialized = true;
+    return true;
+}
+
+void Engine::deinitialize() {
+    if (!initialized) {
+        return;
+    }
+    destroyPending();
+    Group* oldRoot = root;
+    root = nullptr;
+    delete oldRoot;
+    inputRoot = nullptr;
+    Input::reset();
+    Image::freeCache();
+    Text::closeFonts();
+    // Destroying the renderer and window ourselves lets SDL_Quit leave nothing behind.
+    Window::close();
+    SDL_Quit();
+    initialized = false;
+    isRunning = false;
+    timeDelta = 0.0;
+}
+
+void Engine::run() {
+    if (!initialized) {
+        return;
+    }
+    oldTime = SDL_GetTicks() / 1000.0;
+    isRunning = true;
+    ticks = 0;
+    totalTime = 0.0;
+    while (isRunning) {
+        runFrame();
+    }
+}
+
+void Engine::runFrame() {
+    if (!initialized) {
+        return;
+    }
+    {
+        PassScope pass;
+        // The input root is read once, when the frame's dispatch starts.
+        Input::update(inputRoot != nullptr ? inputRoot : root);
+    }
+    {
+        PassScope pass;
+        root->update();
+    }
+    Window::clear();
+    {
+        PassScope pass;
+        root->render();
+    }
+    Window::render();
+    destroyPending();
+
+    double newTime = SDL_GetTicks() / 1000.0;
+    timeDelta = newTime - oldTime;
+    oldTime = newTime;
+    ticks += 1;
+    totalTime += timeDelta;
+    if (totalTime > 3.0) {
+        double fps = ticks / totalTime;
+        totalTime = 0.0;
+        ticks = 0;
+        std::cout << "FPS: " << fps << " " << timeDelta << std::endl;
+    }
+}
+
+void Engine::stop() { isRunning = false; }
+
+bool Engine::running() { return isRunning; }
+
+void Engine::addObject(Object* obj) {
+    if (root != nullptr) {
+        root->addChild(obj);
+    }
+}
+
+void Engine::setInputRoot(Object* obj) {
+    std::cout << "set input " << reinterpret_cast<std::uintptr_t>(obj) << std::endl;
+    inputRoot = obj;
+}
+
+Object* Engine::getInputRoot() { return inputRoot; }
+
+Group* Engine::getRoot() { return root; }
+
+double Engine::getDelta() { return timeDelta; }
+
+int Engine::nextRandom() {
+    randomState = randomState * 1103515245u + 12345u;
+    return static_cast<int>((randomState >> 16) & 0x7FFF);
+}
+
+void Engine::seedRandom(unsigned int seed) { randomState = seed; }
+
+int Engine::scaleRandom(int min, int max, int r) {
+    // The span and the sum are worked out in 64 bits and brought back to 32, so extreme
+    // bounds wrap instead of overflowing.
+    const auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        static_cast<std::int64_t>(max) - static_cast<std::int64_t>(min)));
+    const double offset = std::round(span * (r / 32767.0));
+    const std::int64_t result = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(offset);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+}
+
+int Engine::random(int min, int max) { return scaleRandom(min, max, nextRandom()); }
+
+void Engine::destroyLater(Object* obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (passDepth == 0) {
+        delete obj;
+        return;
+    }
+    if (std::find(pendingDestruction.begin(), pendingDestruction.end(), obj) == pendingDestruction.end()) {
+        pendingDestruction.push_back(obj);
+    }
+}
+
+bool Engine::inPass() { return passDepth > 0; }
+
+void Engine::objectDestroyed(Object* obj) {
+    if (obj == inputRoot) {
+        inputRoot = nullptr;
+    }
+    Input::objectDestroyed(obj);
+    auto it = std::find(pendingDestruction.begin(), pendingDestruction.end(), obj);
+    if (it != pendingDestruction.end()) {
+        pendingDestruction.erase(it);
+    }
+}

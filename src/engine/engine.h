@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Object;
+class Group;
+
+// The process-wide engine: start-up and shut-down, the scene root, the main loop with its
+// frame delta, the modal input root, deferred destruction and the program's random numbers.
+class Engine {
+public:
+    Engine() = delete;
+
+    // Starts SDL, SDL_ttf and SDL_image, opens the window and creates the scene root;
+    // false (with one diagnostic line) when a step fails.
+    static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
+                           int offsetY);
+    // Destroys the scene root (not its children), the cached pictures and fonts, and shuts SDL down.
+    static void deinitialize();
+    // The main loop; returns after the frame in which stop() was called, at once when not initialised.
+    static void run();
+    // One frame of the main loop: input, update, clear, render, present, deferred destruction, clock.
+    static void runFrame();
+    // Ends the main loop after the current frame.
+    static void stop();
+    static bool running();
+    // Adds the object to the scene root; nothing without one.
+    static void addObject(Object* obj);
+    // Limits input to the object's subtree from the next frame on (null: the whole scene).
+    static void setInputRoot(Object* obj);
+    static Object* getInputRoot();
+    static Group* getRoot();
+    // The previous frame's length in seconds (0 in the first frame).
+    static double getDelta();
+    // An integer from min to max inclusive, drawn from the program's generator.
+    static int random(int min, int max);
+    // The generator's next raw value, 0 to 32767.
+    static int nextRandom();
+    // Restarts the generator's sequence from a seed (initialize seeds it from the clock).
+    static void seedRandom(unsigned int seed);
+    // Destroys an object that its caller has already unlinked: at once outside a pass of the
+    // main loop, after the current frame has been presented during one. Null is ignored.
+    static void destroyLater(Object* obj);
+    // Whether an input, update or render pass of the main loop is running.
+    static bool inPass();
+
+    // What Engine::random returns for the raw generator value r.
+    static int scaleRandom(int min, int max, int r);
+
+private:
+    friend class Object;
+    // Called by every Object's destructor.
+    static void objectDestroyed(Object* obj);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+// An ordered container of scene nodes. It never owns its children: destroying the group
+// leaves them alive, and only removeChildren(true) / removeChild(name, true) destroy them.
+class Group : public Object {
+public:
+    explicit Group(const std::string& name);
+    ~Group() override;
+
+    // Appends the child (ignored when it is already one or null) and pushes the position to it.
+    void addChild(Object* child);
+    // Unlinks the child without destroying it; false when it is not a child.
+    bool removeChild(Object* child);
+    // Unlinks every child, destroying each one when deleteChildren is set (deferred during a pass).
+    void removeChildren(bool deleteChildren);
+    // Unlinks the first child of that name, destroying it when deleteChild is set.
+    bool removeChild(const std::string& name, bool deleteChild);
+    // The first child of that name, or null.
+    Object* getChild(const std::string& name);
+    void iterateChildren(const std::function<void(Object*)>& callback);
+    bool hasChild(const Object* child) const;
+    // Whether o is this group or lies anywhere in its subtree.
+    bool containsInSubtree(const Object* o) const;
+
+    void setVisible(bool v) override;
+    void setEnabled(bool e) override;
+    void setPosition(const Vec2& pos) override;
+    void setParentPosition(const Vec2& pos) override;
+    bool input(InputVisitor visitor) override;
+    void update() override;
+    void render() override;
+
+protected:
+    std::vector<Object*> children;
+
+private:
+    void refreshChildrenPositions(const Vec2& pos);
+};

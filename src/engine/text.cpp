@@ -1,0 +1,111 @@
+#include "text.h"
+
+#include <SDL_ttf.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "window.h"
+
+namespace {
+
+const char* const FONT_PATH = "res/font.ttf";
+
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+
+// One open font per point size for the life of the process: opening the font costs far
+// more than rendering a line with it.
+std::map<int, std::unique_ptr<TTF_Font, FontDeleter>>& fonts() {
+    static std::map<int, std::unique_ptr<TTF_Font, FontDeleter>> cache;
+    return cache;
+}
+
+// The font at that point size, opened on first use; null when it cannot be opened
+// (tried again at the next text).
+TTF_Font* fontFor(int points) {
+    if (points <= 0 || TTF_WasInit() == 0) {
+        return nullptr;
+    }
+    auto& cache = fonts();
+    auto it = cache.find(points);
+    if (it != cache.end()) {
+        return it->second.get();
+    }
+    TTF_Font* font = TTF_OpenFont(FONT_PATH, points);
+    if (font == nullptr) {
+        return nullptr;
+    }
+    cache.emplace(points, std::unique_ptr<TTF_Font, FontDeleter>(font));
+    return font;
+}
+
+}  // namespace
+
+Text::Text(const std::string& text, double size, const Color& color, int maxWidth)
+    : text(text), size(size), color(color), maxWidth(maxWidth) {
+    refresh();
+}
+
+Text::~Text() = default;
+
+void Text::setText(const std::string& t) {
+    text = t;
+    refresh();
+}
+
+void Text::setSize(double s) {
+    size = s;
+    refresh();
+}
+
+void Text::setColor(const Color& c) {
+    color = c;
+    refresh();
+}
+
+int Text::pointSize(double size) { return static_cast<int>(size * Window::getHeight() / 42.0); }
+
+void Text::closeFonts() { fonts().clear(); }
+
+void Text::refresh() {
+    texture.reset();
+    TTF_Font* font = fontFor(pointSize(size));
+    SurfacePtr surface;
+    if (font != nullptr) {
+        const std::string shown = text.empty() ? std::string(" ") : text;
+        const SDL_Color c{color.getR(), color.getG(), color.getB(), color.getA()};
+        if (maxWidth != 0) {
+            surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), c, static_cast<Uint32>(maxWidth)));
+        } else {
+            surface.reset(TTF_RenderUTF8_Blended(font, shown.c_str(), c));
+        }
+    }
+    if (!surface) {
+        std::cout << "Error while creating text." << std::endl;
+        return;
+    }
+    if (Window::getRenderer() != nullptr) {
+        texture.reset(SDL_CreateTextureFromSurface(Window::getRenderer(), surface.get()));
+    }
+    width = surface->w;
+    height = surface->h;
+}
+
+void Text::render() {
+    if (!visible || !texture) {
+        return;
+    }
+    Vec2 pos = getCombinedPosition();
+    drawTexture(texture.get(), pos.getX(), pos.getY(), width, height);
+}
+
+bool Text::isAt(double x, double y) {
+    if (!visible || !enabled) {
+        return false;
+    }
+    Vec2 pos = getCombinedPosition();
+    return hitsBox(pos.getX(), pos.getY(), width, height, x, y);
+}

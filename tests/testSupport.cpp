@@ -1,0 +1,145 @@
+#include "testSupport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "engine.h"
+#include "window.h"
+
+namespace testsupport {
+
+bool openEngine(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return Engine::initialize("Korvelin", width, height, false, 20, 20);
+}
+
+void closeEngine() { Engine::deinitialize(); }
+
+void pushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void pushButton(int x, int y, Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+}
+
+void pushClick(int x, int y, bool right) { pushButton(x, y, right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT); }
+
+void pushRelease(int x, int y, bool right) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void pushWheel(int amount) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = amount;
+    SDL_PushEvent(&e);
+}
+
+void pushKey(SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = scancode;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+}
+
+void pushText(const std::string& utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof(e.text.text), "%s", utf8.c_str());
+    SDL_PushEvent(&e);
+}
+
+void pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+Uint32 readPixel(int x, int y) {
+    SDL_Rect r{x, y, 1, 1};
+    Uint32 pixel = 0;
+    SDL_RenderReadPixels(Window::getRenderer(), &r, SDL_PIXELFORMAT_RGBA8888, &pixel, 4);
+    return pixel;
+}
+
+CaptureStdout::CaptureStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+    char tmpl[] = "/tmp/korvelin-stdout-XXXXXX";
+    int fd = mkstemp(tmpl);
+    path = tmpl;
+    savedFd = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+std::string CaptureStdout::take() {
+    if (!taken) {
+        std::cout.flush();
+        std::fflush(stdout);
+        dup2(savedFd, STDOUT_FILENO);
+        close(savedFd);
+        taken = true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+CaptureStdout::~CaptureStdout() {
+    take();
+    std::remove(path.c_str());
+}
+
+ScratchDir::ScratchDir() {
+    char cwd[4096];
+    oldCwd = getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : ".";
+    char tmpl[] = "/tmp/korvelin-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+    std::string res = std::string(KORVELIN_SOURCE_DIR) + "/res";
+    if (symlink(res.c_str(), (dir + "/res").c_str()) != 0) {
+        std::cout << "cannot link res into " << dir << std::endl;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        std::cout << "cannot enter " << dir << std::endl;
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    if (chdir(oldCwd.c_str()) != 0) {
+        std::cout << "cannot return to " << oldCwd << std::endl;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace testsupport

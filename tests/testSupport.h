@@ -1,0 +1,54 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+// Helpers shared by the tests: a headless window, real SDL events and a scratch working directory.
+namespace testsupport {
+
+// Opens the engine headless (dummy video driver, software renderer) at width x height.
+bool openEngine(int width = 1280, int height = 720);
+void closeEngine();
+
+// Pushes real SDL events; they are delivered by the next Engine::runFrame (or Input::update).
+void pushMotion(int x, int y);
+void pushClick(int x, int y, bool right = false);
+void pushRelease(int x, int y, bool right = false);
+void pushButton(int x, int y, Uint8 button);
+void pushWheel(int amount);
+void pushKey(SDL_Scancode scancode);
+void pushText(const std::string& utf8);
+void pushQuit();
+
+// Reads one pixel of the last rendered frame as 0xRRGGBBAA.
+Uint32 readPixel(int x, int y);
+
+// Captures standard output between construction and take().
+class CaptureStdout {
+public:
+    CaptureStdout();
+    ~CaptureStdout();
+    std::string take();
+
+private:
+    std::string path;
+    int savedFd;
+    bool taken = false;
+};
+
+// Makes a fresh directory, links res/ from the source tree into it and makes it the working
+// directory until destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+private:
+    std::string dir;
+    std::string oldCwd;
+};
+
+}  // namespace testsupport
