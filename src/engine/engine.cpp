@@ -178,6 +178,8 @@ Group* Engine::getRoot() { return root; }
 
 double Engine::getDelta() { return timeDelta; }
 
+void Engine::setDeltaForTesting(double d) { timeDelta = d; }
+
 int Engine::nextRandom() {
     randomState = randomState * 1103515245u + 12345u;
     return static_cast<int>((randomState >> 16) & 0x7FFF);

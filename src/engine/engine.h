@@ -33,6 +33,8 @@ public:
     static Group* getRoot();
     // The previous frame's length in seconds (0 in the first frame).
     static double getDelta();
+    // For tests: the delta that getDelta reports until the next frame's clock reading.
+    static void setDeltaForTesting(double d);
     // An integer from min to max inclusive, drawn from the program's generator.
     static int random(int min, int max);
     // The generator's next raw value, 0 to 32767.
