@@ -87,6 +87,10 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     SDL_StartTextInput();
     root = new Group("Scene root");
     initialized = true;
+    // Frames run one at a time (tests) measure from here; run() restarts the clock.
+    oldTime = SDL_GetTicks() / 1000.0;
+    ticks = 0;
+    totalTime = 0.0;
     return true;
 }
 
@@ -116,6 +120,7 @@ void Engine::run() {
     }
     oldTime = SDL_GetTicks() / 1000.0;
     isRunning = true;
+    timeDelta = 0.0;
     ticks = 0;
     totalTime = 0.0;
     while (isRunning) {

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine.h"
+#include "group.h"
+#include "image.h"
+#include "rectangle.h"
+#include "testSupport.h"
+#include "text.h"
+
+namespace {
+
+struct HitCase {
+    double x;
+    double y;
+    bool hit;
+};
+
+class RectangleHit : public ::testing::TestWithParam<HitCase> {};
+
+}  // namespace
+
+TEST_P(RectangleHit, EdgesBelongToTheRectangle) {
+    Rectangle r(10, 10, Color(0, 0, 0, 255));
+    r.setPosition(Vec2(5, 5));
+    EXPECT_EQ(r.isAt(GetParam().x, GetParam().y), GetParam().hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RectangleHit,
+                         ::testing::Values(HitCase{15, 15, true}, HitCase{5, 5, true}, HitCase{10, 10, true},
+                                           HitCase{15.01, 15, false}, HitCase{4.99, 5, false},
+                                           HitCase{10, 15.5, false}));
+
+TEST(Drawables, HiddenOrDisabledRefuseEveryPoint) {
+    Rectangle r(10, 10, Color(0, 0, 0, 255));
+    r.setVisible(false);
+    EXPECT_FALSE(r.isAt(5, 5));
+    r.setVisible(true);
+    r.setEnabled(false);
+    EXPECT_FALSE(r.isAt(5, 5));
+}
+
+TEST(Drawables, HeadlessTextFailsAtEveryRendering) {
+    testsupport::CaptureStdout capture;
+    Text t("Ahoj", 1.0, Color(255, 255, 255, 255), 0);
+    t.setText("Nazdar");
+    t.setColor(Color(0, 0, 0, 255));
+    EXPECT_EQ(t.getWidth(), 0);
+    EXPECT_EQ(t.getText(), "Nazdar");
+    Rectangle silent(4, 4, Color(1, 1, 1, 1));
+    EXPECT_FALSE(silent.hasTexture());
+    EXPECT_EQ(capture.take(), "Error while creating text.\nError while creating text.\nError while creating text.\n");
+}
+
+TEST(Drawables, NegativeRectangleReportsItsFailure) {
+    testsupport::CaptureStdout capture;
+    Rectangle r(-1, 5, Color(1, 1, 1, 1));
+    EXPECT_EQ(capture.take(), "Error while creating rectangle.\n");
+    EXPECT_EQ(r.getWidth(), -1);
+}
+
+class DrawablesInWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
+    void TearDown() override {
+        Engine::getRoot()->removeChildren(false);
+        testsupport::closeEngine();
+    }
+};
+
+TEST_F(DrawablesInWindow, PointSizesFollowTheWindowHeight) {
+    EXPECT_EQ(Text::pointSize(1.0), 17);
+    EXPECT_EQ(Text::pointSize(0.85), 14);
+    EXPECT_EQ(Text::pointSize(1.2), 20);
+    EXPECT_EQ(Text::pointSize(1.5), 25);
+    EXPECT_EQ(Text::pointSize(5.0), 85);
+}
+
+TEST_F(DrawablesInWindow, EmptyTextMeasuresOneBlank) {
+    Text empty("", 1.0, Color(255, 255, 255, 255), 0);
+    Text blank(" ", 1.0, Color(255, 255, 255, 255), 0);
+    EXPECT_EQ(empty.getText(), "");
+    EXPECT_GT(empty.getWidth(), 0);
+    EXPECT_EQ(empty.getWidth(), blank.getWidth());
+    EXPECT_EQ(empty.getHeight(), blank.getHeight());
+    EXPECT_TRUE(empty.hasTexture());
+}
+
+TEST_F(DrawablesInWindow, WrappedTextStaysWithinItsWidth) {
+    Text wrapped("Příliš žluťoučký kůň úpěl ďábelské ódy a ještě jednou znovu", 1.0,
+                 Color(255, 255, 255, 255), 150);
+    Text line("Příliš", 1.0, Color(255, 255, 255, 255), 0);
+    EXPECT_LE(wrapped.getWidth(), 150);
+    EXPECT_GT(wrapped.getHeight(), 2 * line.getHeight());
+}
+
+TEST_F(DrawablesInWindow, FailedRenderingKeepsTheLastSize) {
+    Text t("Okno", 1.0, Color(255, 255, 255, 255), 0);
+    const int w = t.getWidth();
+    const int h = t.getHeight();
+    ASSERT_GT(w, 0);
+    // Without the font at hand a new point size cannot be opened.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    auto empty = std::filesystem::temp_directory_path() / "korvelin-nofont";
+    std::filesystem::create_directories(empty);
+    ASSERT_EQ(chdir(empty.c_str()), 0);
+    testsupport::CaptureStdout capture;
+    t.setSize(2.345);
+    std::string out = capture.take();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(out, "Error while creating text.\n");
+    EXPECT_FALSE(t.hasTexture());
+    EXPECT_EQ(t.getWidth(), w);
+    EXPECT_EQ(t.getHeight(), h);
+    t.setSize(1.0);  // the font of that size is open already
+    EXPECT_TRUE(t.hasTexture());
+}
+
+TEST_F(DrawablesInWindow, DrawPositionsRoundHalvesAwayFromZero) {
+    auto* right = new Rectangle(4, 4, Color(255, 0, 0, 255));
+    auto* left = new Rectangle(12, 4, Color(0, 255, 0, 255));
+    right->setPosition(Vec2(10.5, 0));
+    left->setPosition(Vec2(-10.5, 10));
+    Engine::addObject(right);
+    Engine::addObject(left);
+    Engine::runFrame();
+    EXPECT_EQ(testsupport::readPixel(10, 1), 0x000000FFu);
+    EXPECT_EQ(testsupport::readPixel(11, 1), 0xFF0000FFu);
+    EXPECT_EQ(testsupport::readPixel(14, 1), 0xFF0000FFu);
+    EXPECT_EQ(testsupport::readPixel(15, 1), 0x000000FFu);
+    // From column -11: 12 pixels wide ends at column 0.
+    EXPECT_EQ(testsupport::readPixel(0, 11), 0x00FF00FFu);
+    EXPECT_EQ(testsupport::readPixel(1, 11), 0x000000FFu);
+    Engine::getRoot()->removeChildren(true);
+}
+
+TEST_F(DrawablesInWindow, InvisibleDrawsNothingDisabledStillDraws) {
+    auto* hidden = new Rectangle(5, 5, Color(255, 0, 0, 255));
+    auto* disabled = new Rectangle(5, 5, Color(0, 0, 255, 255));
+    disabled->setPosition(Vec2(10, 0));
+    hidden->setVisible(false);
+    disabled->setEnabled(false);
+    Engine::addObject(hidden);
+    Engine::addObject(disabled);
+    Engine::runFrame();
+    EXPECT_EQ(testsupport::readPixel(2, 2), 0x000000FFu);
+    EXPECT_EQ(testsupport::readPixel(12, 2), 0x0000FFFFu);
+    Engine::getRoot()->removeChildren(true);
+}
+
+TEST_F(DrawablesInWindow, PicturesAreLoadedOncePerPath) {
+    testsupport::ScratchDir dir;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, 7, 3, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(IMG_SavePNG(s, "pic.png"), 0);
+    SDL_FreeSurface(s);
+
+    testsupport::CaptureStdout capture;
+    {
+        Image a("pic.png", 0, 0);
+        Image b("pic.png", 99, 99);
+        EXPECT_EQ(a.getWidth(), 7);
+        EXPECT_EQ(b.getHeight(), 3);
+        EXPECT_TRUE(b.hasTexture());
+        Image missing("nothing.png", 0, 0);
+        Image again("nothing.png", 0, 0);
+        EXPECT_EQ(missing.getWidth(), 0);
+        EXPECT_FALSE(again.hasTexture());
+    }
+    EXPECT_EQ(Image::cacheSize(), 1u);
+    Image::freeCache();
+    EXPECT_EQ(Image::cacheSize(), 0u);
+    Image reloaded("pic.png", 0, 0);
+    EXPECT_EQ(capture.take(),
+              "load new texture\n"
+              "load new texture\nError while loading nothing.png\n"
+              "load new texture\nError while loading nothing.png\n"
+              "load new texture\n");
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "group.h"
+#include "rectangle.h"
+#include "testSupport.h"
+
+namespace {
+
+// Records every pass and position push it receives.
+class Probe : public Object {
+public:
+    Probe(const std::string& name, std::vector<std::string>* log) : Object(name), log(log) {}
+    void setParentPosition(const Vec2& pos) override {
+        Object::setParentPosition(pos);
+        ++pushes;
+    }
+    bool input(InputVisitor) override {
+        log->push_back("input " + name);
+        return answer;
+    }
+    void update() override { log->push_back("update " + name); }
+    void render() override { log->push_back("render " + name); }
+
+    std::vector<std::string>* log;
+    int pushes = 0;
+    bool answer = false;
+};
+
+// A clickable that takes every event wherever it is, so passes can be observed.
+class Catcher : public Rectangle {
+public:
+    Catcher() : Rectangle(10, 10, Color(0, 0, 0, 255)) {}
+};
+
+bool visitAll(Clickable*) { return false; }
+
+}  // namespace
+
+TEST(Group, AddingTwiceKeepsOneEntryAndPushesOnce) {
+    std::vector<std::string> log;
+    Group g("g");
+    Probe p("p", &log);
+    g.addChild(&p);
+    g.addChild(&p);
+    g.addChild(nullptr);
+    g.update();
+    EXPECT_EQ(log, std::vector<std::string>{"update p"});
+    EXPECT_EQ(p.pushes, 1);
+    Probe stranger("s", &log);
+    EXPECT_FALSE(g.removeChild(&stranger));
+    EXPECT_FALSE(g.removeChild("nobody", false));
+    EXPECT_EQ(g.getChild("nobody"), nullptr);
+}
+
+TEST(Group, PositionsArePushedDown) {
+    Group outer("outer");
+    Group inner("inner");
+    Rectangle child(1, 1, Color(0, 0, 0, 0));
+    outer.setPosition(Vec2(10, 10));
+    inner.setPosition(Vec2(100, 50));
+    child.setPosition(Vec2(5, 5));
+    inner.addChild(&child);
+    outer.addChild(&inner);
+    EXPECT_DOUBLE_EQ(child.getCombinedPosition().getX(), 115);
+    EXPECT_DOUBLE_EQ(child.getCombinedPosition().getY(), 65);
+    outer.setPosition(Vec2(20, 10));
+    EXPECT_DOUBLE_EQ(child.getCombinedPosition().getX(), 125);
+    EXPECT_DOUBLE_EQ(child.getCombinedPosition().getY(), 65);
+    EXPECT_DOUBLE_EQ(child.getPosition().getX(), 5);
+    // A removed child keeps the last position pushed to it.
+    inner.removeChild(&child);
+    outer.setPosition(Vec2(0, 0));
+    EXPECT_DOUBLE_EQ(child.getCombinedPosition().getX(), 125);
+}
+
+TEST(Group, PassOrdersAndEarlyStop) {
+    std::vector<std::string> log;
+    Group g("g");
+    Probe a("a", &log), b("b", &log), c("c", &log);
+    g.addChild(&a);
+    g.addChild(&b);
+    g.addChild(&c);
+    b.answer = true;
+    EXPECT_TRUE(g.input(visitAll));
+    g.update();
+    g.render();
+    EXPECT_EQ(log, (std::vector<std::string>{"input c", "input b", "update a", "update b", "update c", "render a",
+                                             "render b", "render c"}));
+}
+
+TEST(Group, VisibilityAndEnabledFlags) {
+    std::vector<std::string> log;
+    Group outer("outer");
+    Group inner("inner");
+    Probe p("p", &log);
+    inner.addChild(&p);
+    outer.addChild(&inner);
+
+    outer.setVisible(false);
+    outer.update();
+    outer.input(visitAll);
+    outer.render();
+    EXPECT_EQ(log, (std::vector<std::string>{"update p", "input p"}));
+
+    log.clear();
+    outer.setVisible(true);
+    outer.setEnabled(false);
+    outer.update();
+    outer.input(visitAll);
+    outer.render();
+    EXPECT_EQ(log, (std::vector<std::string>{"render p"}));
+
+    // Showing or enabling a group overwrites what its descendants held on their own.
+    p.setVisible(false);
+    inner.setEnabled(false);
+    outer.setVisible(true);
+    outer.setEnabled(true);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(inner.isEnabled());
+    EXPECT_TRUE(p.isEnabled());
+}
+
+TEST(Group, ClickableVisitorRespectsEnabledOnly) {
+    Catcher c;
+    int visits = 0;
+    auto count = [&](Clickable*) {
+        ++visits;
+        return false;
+    };
+    c.setVisible(false);
+    c.input(count);
+    EXPECT_EQ(visits, 1);
+    c.setEnabled(false);
+    c.input(count);
+    EXPECT_EQ(visits, 1);
+    EXPECT_FALSE(c.onClick(0, 0, false));  // no callback: the click travels on
+}
+
+TEST(Group, DrawablesHaveTheEmptyName) {
+    Group g("g");
+    Catcher first, second;
+    g.addChild(&first);
+    g.addChild(&second);
+    EXPECT_EQ(first.getName(), "");
+    EXPECT_EQ(g.getChild(""), &first);
+}
+
+TEST(Group, ChildrenChangedDuringAPass) {
+    std::vector<std::string> log;
+    Group g("g");
+    Probe late("late", &log);
+    Probe victim("victim", &log);
+    Catcher killer;
+    g.addChild(&victim);
+    g.addChild(&killer);
+    // Input runs last to first: the killer sees the event before the victim.
+    killer.setKeyDownFunc([&](const SDL_Scancode&) {
+        g.removeChild(&victim);
+        g.addChild(&late);
+        return false;
+    });
+    g.input([](Clickable* c) { return c->onKeyDown(SDL_SCANCODE_A); });
+    EXPECT_TRUE(log.empty());
+    g.update();
+    EXPECT_EQ(log, (std::vector<std::string>{"update late"}));
+}
+
+class GroupInFrame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
+    void TearDown() override { testsupport::closeEngine(); }
+};
+
+namespace {
+// Counts its own destruction.
+class Mortal : public Rectangle {
+public:
+    explicit Mortal(int* deaths) : Rectangle(50, 50, Color(255, 0, 0, 255)), deaths(deaths) {}
+    ~Mortal() override { ++*deaths; }
+    int* deaths;
+};
+}  // namespace
+
+TEST_F(GroupInFrame, RemoveChildrenInOwnCallbackDefersDestruction) {
+    int deaths = 0;
+    auto* g = new Group("panel");
+    auto* button = new Mortal(&deaths);
+    auto* other = new Mortal(&deaths);
+    g->addChild(other);
+    g->addChild(button);
+    Engine::addObject(g);
+    bool aliveAfterCallback = false;
+    button->setOnClickFunc([&](int, int, bool) {
+        g->removeChildren(true);
+        aliveAfterCallback = deaths == 0;
+        return true;
+    });
+    testsupport::pushClick(10, 10);
+    Engine::runFrame();
+    EXPECT_TRUE(aliveAfterCallback);
+    EXPECT_EQ(deaths, 2);
+    Engine::getRoot()->removeChild(g);
+    delete g;
+}
+
+TEST_F(GroupInFrame, DestroyLaterOutsideAPassIsImmediate) {
+    int deaths = 0;
+    Engine::destroyLater(new Mortal(&deaths));
+    EXPECT_EQ(deaths, 1);
+    Engine::destroyLater(nullptr);
+}
