@@ -125,8 +125,12 @@ class Sketch:
 
 
 def drawText(image, x, y, text, size, fill, bold=False, anchor="la"):
-    """Sets text straight onto a finished picture, where the font's hinting keeps it sharp."""
-    ImageDraw.Draw(image).text((x, y), text, font=font(size, bold), fill=fill, anchor=anchor)
+    """Lays text over a finished picture, where the font's hinting keeps it sharp."""
+    coverage = Image.new("L", image.size, 0)
+    ImageDraw.Draw(coverage).text((x, y), text, font=font(size, bold), fill=255, anchor=anchor)
+    layer = Image.new("RGBA", image.size, fill)
+    layer.putalpha(ImageChops.multiply(coverage, Image.new("L", image.size, fill[3])))
+    image.alpha_composite(layer)
 
 
 def gearPoints(cx, cy, outer, inner, teeth):
