@@ -30,10 +30,10 @@ using FolderListing = std::vector<std::pair<Folder*, int>>;
 // a disk is reported to that disk at once. Refused operations change and report nothing.
 class Folder {
 public:
-    static const int CAN_BE_COMPRESSED = 1;
-    static const int CAN_BE_RENAMED = 2;
-    static const int CAN_BE_REMOVED = 4;
-    static const int ALL_FLAGS = 7;
+    static constexpr int CAN_BE_COMPRESSED = 1;
+    static constexpr int CAN_BE_RENAMED = 2;
+    static constexpr int CAN_BE_REMOVED = 4;
+    static constexpr int ALL_FLAGS = 7;
 
     // A free-standing, empty folder with all flags.
     explicit Folder(const std::string& name);
