@@ -81,6 +81,40 @@ bool readField(std::istream& in, std::uint64_t& value) {
     return true;
 }
 
+enum class ReadOutcome { READ, CORRUPTED, BAD_CHECKSUM };
+
+// Appends the texts of the file's entries to result, reading no further than the count says.
+ReadOutcome readEntries(std::istream& in, std::string& result) {
+    std::uint64_t count = 0;
+    if (!readField(in, count)) {
+        return ReadOutcome::CORRUPTED;
+    }
+    for (std::uint64_t entry = 0; entry < count; ++entry) {
+        std::uint64_t length = 0;
+        if (!readField(in, length)) {
+            return ReadOutcome::CORRUPTED;
+        }
+        // Grown byte by byte: a damaged length must not reserve memory the file does not hold.
+        std::string text;
+        for (std::uint64_t i = 0; i < length; ++i) {
+            std::uint8_t b;
+            if (!readByte(in, b)) {
+                return ReadOutcome::CORRUPTED;
+            }
+            text.push_back(static_cast<char>(invert(b)));
+        }
+        std::uint8_t stored;
+        if (!readByte(in, stored)) {
+            return ReadOutcome::CORRUPTED;
+        }
+        if (invert(stored) != static_cast<std::uint8_t>(getChecksum(text))) {
+            return ReadOutcome::BAD_CHECKSUM;
+        }
+        result += text;
+    }
+    return ReadOutcome::READ;
+}
+
 void putField(std::vector<std::uint8_t>& out, std::uint64_t value) {
     const myUnion field = toBytes(value);
     for (std::uint8_t b : field.byteArray) {
@@ -151,38 +185,16 @@ std::string readScore(std::string path) {
         std::cout << "problem with file" << std::endl;
         return "";
     }
-    std::uint64_t count = 0;
-    if (!readField(in, count)) {
+    std::string result;
+    switch (readEntries(in, result)) {
+    case ReadOutcome::CORRUPTED:
         std::cout << "corrupted file" << std::endl;
         return "";
-    }
-    std::string result;
-    for (std::uint64_t entry = 0; entry < count; ++entry) {
-        std::uint64_t length = 0;
-        if (!readField(in, length)) {
-            std::cout << "corrupted file" << std::endl;
-            return "";
-        }
-        // Grown byte by byte: a damaged length must not reserve memory the file does not hold.
-        std::string text;
-        for (std::uint64_t i = 0; i < length; ++i) {
-            std::uint8_t b;
-            if (!readByte(in, b)) {
-                std::cout << "corrupted file" << std::endl;
-                return "";
-            }
-            text.push_back(static_cast<char>(invert(b)));
-        }
-        std::uint8_t stored;
-        if (!readByte(in, stored)) {
-            std::cout << "corrupted file" << std::endl;
-            return "";
-        }
-        if (invert(stored) != static_cast<std::uint8_t>(getChecksum(text))) {
-            std::cout << "bad checksum" << std::endl;
-            return "sum";
-        }
-        result += text;
+    case ReadOutcome::BAD_CHECKSUM:
+        std::cout << "bad checksum" << std::endl;
+        return "sum";
+    case ReadOutcome::READ:
+        break;
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ inline File* namedFile(const std::string& name) {
     File* f = new File();
     f->setName(name);
     return f;
+}
+
+// The lines of captured output, without their line breaks.
+inline std::vector<std::string> outputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // One delivered change in a form that compares and prints well.

@@ -14,27 +14,13 @@
 
 using fixtures::ChangeLog;
 using fixtures::namedFile;
+using fixtures::outputLines;
 
 static_assert(std::is_copy_constructible_v<DiskChange> && std::is_copy_assignable_v<DiskChange>);
 
 namespace {
 
 const std::int64_t TERABYTE = 1000000000000LL;
-
-// The lines of captured output, without their line breaks.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    return lines;
-}
 
 // A user disk with one folder holding one file, and a target for its backups.
 class BackupTest : public ::testing::Test {
@@ -262,7 +248,7 @@ TEST_F(BackupTest, BackupCopiesOfInfectedFilesStayCountedButInactive) {
     {
         testsupport::CaptureStdout out;
         ASSERT_TRUE(user.backup(&target));
-        EXPECT_EQ(splitLines(out.take()), (std::vector<std::string>{
+        EXPECT_EQ(outputLines(out.take()), (std::vector<std::string>{
                                               "virus file added, active 1",
                                               "virus file activated, active 1",
                                               "virus file deactivated, active 1",

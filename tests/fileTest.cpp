@@ -19,6 +19,7 @@
 
 using fixtures::ChangeLog;
 using fixtures::namedFile;
+using fixtures::outputLines;
 
 namespace {
 
@@ -72,16 +73,6 @@ Download predict(unsigned seed, const std::vector<std::string>& adjectives, cons
     }
     d.data = Engine::random(0, 2000000000);
     return d;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -183,14 +174,14 @@ TEST(File, InfectionCountsAndPrintsEachStep) {
     {
         testsupport::CaptureStdout out;
         file->setVirus(&first);
-        EXPECT_EQ(splitLines(out.take()), (std::vector<std::string>{"virus file added, active 0",
+        EXPECT_EQ(outputLines(out.take()), (std::vector<std::string>{"virus file added, active 0",
                                                                     "virus file activated, active 1"}));
     }
     file->getVirusState().discovered = true;
     {
         testsupport::CaptureStdout out;
         file->setVirus(&first);  // the same virus again: every step runs
-        EXPECT_EQ(splitLines(out.take()),
+        EXPECT_EQ(outputLines(out.take()),
                   (std::vector<std::string>{"virus file removed, active 0", "virus file deactivated, active 0",
                                             "virus file added, active 0", "virus file activated, active 1"}));
     }
@@ -209,7 +200,7 @@ TEST(File, InfectionCountsAndPrintsEachStep) {
     {
         testsupport::CaptureStdout out;
         delete file;
-        EXPECT_EQ(splitLines(out.take()), (std::vector<std::string>{"virus file removed, active 0",
+        EXPECT_EQ(outputLines(out.take()), (std::vector<std::string>{"virus file removed, active 0",
                                                                     "virus file deactivated, active 0"}));
     }
     EXPECT_FALSE(second.isAlive());
@@ -224,7 +215,7 @@ TEST(File, DeletingAnInactiveCopyOnlyRemovesIt) {
     virus.fileDeactivated();
     testsupport::CaptureStdout out;
     delete inactive;
-    EXPECT_EQ(splitLines(out.take()), (std::vector<std::string>{"virus file removed, active 1"}));
+    EXPECT_EQ(outputLines(out.take()), (std::vector<std::string>{"virus file removed, active 1"}));
     EXPECT_EQ(virus.filesCnt, 1);
     EXPECT_EQ(virus.activeFilesCnt, 1);
 }

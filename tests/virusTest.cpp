@@ -15,23 +15,14 @@
 
 using fixtures::ChangeLog;
 using fixtures::namedFile;
+using fixtures::outputLines;
 
 namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Only the activity lines, without the counting lines of infections.
 std::vector<std::string> activity(const std::string& text) {
     std::vector<std::string> lines;
-    for (const std::string& line : splitLines(text)) {
+    for (const std::string& line : outputLines(text)) {
         if (line.rfind("virus file ", 0) != 0) {
             lines.push_back(line);
         }
@@ -82,7 +73,7 @@ TEST(Virus, StartsInactiveWithARandomKindAndCountdown) {
         EXPECT_EQ(virus->activeFilesCnt, 0);
         EXPECT_FALSE(virus->isAlive());
         delete virus;
-        EXPECT_EQ(splitLines(out.take()),
+        EXPECT_EQ(outputLines(out.take()),
                   (std::vector<std::string>{"virus created " + std::to_string(type), "virus deleted"}));
     }
 }

@@ -15,6 +15,22 @@ const char* const NOUNS_PATH = "res/files/jmena";
 const char* const FALLBACK_ADJECTIVE = "nový";
 const char* const FALLBACK_NOUN = "soubor";
 
+// What a random download of each kind is made of, in the order of File::Type.
+struct Kind {
+    int permissions;
+    int sizeFrom, sizeTo;
+    int ratioFrom, ratioTo;
+    double ratioDivisor;
+    const char* extension;
+};
+
+const Kind KINDS[] = {
+    {755, 1000000, 10000000, 150, 300, 100.0, ".exe"},
+    {644, 1000, 100000, 100, 200, 10.0, ".txt"},
+    {644, 100000, 10000000, 100, 130, 100.0, ".img"},
+    {644, 100000000, 1000000000, 100, 110, 100.0, ".avi"},
+};
+
 // Filled once per process, from the first name generation that finds them empty.
 std::vector<std::string>& adjectiveList() {
     static std::vector<std::string> list;
@@ -81,34 +97,11 @@ std::string composeName(const std::vector<std::string>& adjectives, const std::v
 
 File::File() {
     type = static_cast<Type>(Engine::nextRandom() % 4);
-    const char* extension = "";
-    switch (type) {
-    case EXECUTABLE:
-        permissions = 755;
-        size = Engine::random(1000000, 10000000);
-        compressionRatio = Engine::random(150, 300) / 100.0;
-        extension = ".exe";
-        break;
-    case TEXT:
-        permissions = 644;
-        size = Engine::random(1000, 100000);
-        compressionRatio = Engine::random(100, 200) / 10.0;
-        extension = ".txt";
-        break;
-    case IMAGE:
-        permissions = 644;
-        size = Engine::random(100000, 10000000);
-        compressionRatio = Engine::random(100, 130) / 100.0;
-        extension = ".img";
-        break;
-    case VIDEO:
-        permissions = 644;
-        size = Engine::random(100000000, 1000000000);
-        compressionRatio = Engine::random(100, 110) / 100.0;
-        extension = ".avi";
-        break;
-    }
-    name = genName() + extension;
+    const Kind& kind = KINDS[type];
+    permissions = kind.permissions;
+    size = Engine::random(kind.sizeFrom, kind.sizeTo);
+    compressionRatio = Engine::random(kind.ratioFrom, kind.ratioTo) / kind.ratioDivisor;
+    name = genName() + kind.extension;
     if (Engine::random(0, 1000000) > 900000) {
         const int owner = Engine::random(0, 7);
         const int group = Engine::random(0, 7);
