@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "virus.h"
+
+class Folder;
+
+// A simulated file. Changes of a file that lies in a folder on a disk reach that disk's listener.
+class File {
+public:
+    enum Type { EXECUTABLE = 0, TEXT = 1, IMAGE = 2, VIDEO = 3 };
+
+    // A random download: kind, size, ratio, a two-word name with the kind's extension, and
+    // one time in ten random permissions. In no folder and clean.
+    File();
+    // A copy with the same content identity; an infected source gives an active infected copy.
+    File(const File& f);
+    File& operator=(const File&) = delete;
+    // Tells the virus, if any, that its file is gone. Take the file out of its folder first.
+    ~File();
+
+    // In a folder the file is taken out and put back under the new name; refused without any
+    // change when another file there has that name or the disk is read-only.
+    void setName(const std::string& newName);
+    std::string getName() const { return name; }
+    Type getType() const { return type; }
+    void setPermissions(int p);
+    int getPermissions() const { return permissions; }
+    // Used by folders only; reports nothing.
+    void setCompressed(bool c) { compressed = c; }
+    bool isCompressed() const { return compressed; }
+    std::int32_t getData() const { return data; }
+    // Moves the file to the virus v (never null), counted active and no longer discovered.
+    void setVirus(Virus* v);
+    VirusState& getVirusState() { return virusState; }
+    const VirusState& getVirusState() const { return virusState; }
+    // The stored size: the real size divided by the ratio, truncated, while compressed.
+    std::int64_t getSize() const;
+    std::int64_t getRealSize() const { return size; }
+    // Used by folders only; reports nothing.
+    void setFolder(Folder* f) { folder = f; }
+    Folder* getFolder() const { return folder; }
+
+protected:
+    friend struct FileComparator;
+
+    // An adjective, a blank and a noun from the word lists under res/files.
+    std::string genName();
+
+    std::string name;
+    Type type = EXECUTABLE;
+    int permissions = 644;
+    std::int64_t size = 0;
+    double compressionRatio = 1.0;
+    bool compressed = false;
+    Folder* folder = nullptr;  // not owned
+    VirusState virusState;
+    std::int32_t data = 0;
+};
+
+// The order of a folder's files: names byte by byte, case-sensitive.
+struct FileComparator {
+    using is_transparent = void;
+    bool operator()(const File* a, const File* b) const;
+    bool operator()(const File* a, const std::string& b) const;
+    bool operator()(const std::string& a, const File* b) const;
+};
+
+// The entries of a word list: one per line, LF or CR LF; a last line without a break counts.
+std::vector<std::string> readWordList(std::istream& in);
+
+// Draws an adjective, then a noun, and joins them with a blank. An empty list stands in
+// with a fixed word, so a name can always be made.
+std::string composeName(const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns);
