@@ -1,0 +1,295 @@
+#include "folderManager.h"
+
+#include "disk.h"
+#include "engine.h"
+#include "folder.h"
+#include "image.h"
+#include "inputDialog.h"
+#include "rectangle.h"
+#include "text.h"
+#include "utils.h"
+
+namespace {
+const Color WRITABLE_BACKGROUND(100, 100, 100, 255);
+const Color READ_ONLY_BACKGROUND(150, 100, 100, 255);
+const Color MENU_BACKGROUND(50, 50, 50, 255);
+const Color WHITE(255, 255, 255, 255);
+const Color RED(255, 0, 0, 255);
+// Above this share of the disk the usage line turns red.
+constexpr std::int32_t WARNING_PERCENT = 90;
+// The one folder that must stay, whatever its flags say.
+const char* const DOWNLOADS = "Stažené";
+
+// Whether f is `ancestor` or lies anywhere below it, judged by the parent links as they are now.
+bool liesIn(const Folder* f, const Folder* ancestor) {
+    for (; f != nullptr; f = f->getParent()) {
+        if (f == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+FolderManager::FolderManager(int width, int height)
+    : Group(""), contextMenu(nullptr), folderGroup(nullptr), background(nullptr), diskState(nullptr) {
+    background = new Rectangle(width, height, WRITABLE_BACKGROUND);
+    addChild(background);
+    folderGroup = new Group("");
+    addChild(folderGroup);
+    background->setOnClickFunc([this](int x, int y, bool right) {
+        if (right) {
+            openContextMenuAt(x, y);
+        }
+        return true;
+    });
+
+    diskState = new Text("Zaplnění disku: 0%", 1.0, WHITE, 0);
+    addChild(diskState);
+    diskState->setPosition(Vec2(10, height - diskState->getHeight()));
+
+    topFolderPos = 0;
+    background->setOnScrollFunc([this](int amount) {
+        if (amount > 0) {
+            if (topFolderPos > 0) {
+                topFolderPos -= 1;
+            }
+        } else {
+            topFolderPos += 1;
+        }
+        display(rootFolder);
+        return true;
+    });
+
+    contextMenu = new Group("");
+}
+
+FolderManager::~FolderManager() {
+    removeChild(contextMenu);
+    removeChild(folderGroup);
+    removeChild(background);
+    removeChild(diskState);
+    // What is left is a name box still open.
+    removeChildren(true);
+
+    contextMenu->removeChildren(true);
+    delete contextMenu;
+    folderGroup->removeChildren(true);
+    delete folderGroup;
+    delete background;
+    delete diskState;
+}
+
+void FolderManager::display(Folder* folder) {
+    if (folder != rootFolder) {
+        selected = nullptr;
+    }
+    rootFolder = folder;
+    prepareDisplay = true;
+}
+
+void FolderManager::setOnClickFunc(ClickFunc f) { onClickFunc = std::move(f); }
+
+void FolderManager::update() {
+    // A disabled panel still rebuilds, so it shows the current tree when it is enabled again.
+    if (prepareDisplay) {
+        doDisplay();
+    }
+    Group::update();
+}
+
+void FolderManager::doDisplay() {
+    prepareDisplay = false;
+    folderGroup->removeChildren(true);
+    if (rootFolder == nullptr) {
+        return;
+    }
+    FolderListing listing;
+    rootFolder->getAllFoldersRecursively(listing, false, 0);
+
+    const Disk* disk = rootFolder->getDisk();
+    background->setColor(disk != nullptr && disk->isReadOnly() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND);
+
+    int y = 0;
+    if (topFolderPos != 0) {
+        auto* up = new Image("res/arrowUp.png", 0, 0);
+        up->setPosition(Vec2(background->getWidth() - up->getWidth(), 0));
+        folderGroup->addChild(up);
+    }
+    std::int32_t index = 0;
+    for (const auto& [folder, depth] : listing) {
+        if (index++ < topFolderPos) {
+            continue;
+        }
+        const int iconHeight = addRow(folder, depth, y);
+        if (background->getHeight() - iconHeight - diskState->getHeight() < y) {
+            auto* down = new Image("res/arrowDown.png", 0, 0);
+            down->setPosition(
+                Vec2(background->getWidth() - down->getWidth(), background->getHeight() - down->getHeight()));
+            folderGroup->addChild(down);
+            break;
+        }
+    }
+
+    if (disk != nullptr) {
+        const std::int64_t used = rootFolder->getSize();
+        const std::int64_t capacity = disk->getCapacity();
+        const auto percent = static_cast<std::int32_t>(used * 100 / capacity);
+        diskState->setText("Zaplnění disku: " + fileSizeToStr(used) + " z " + fileSizeToStr(capacity) + " (" +
+                           std::to_string(percent) + "%)");
+        diskState->setColor(percent <= WARNING_PERCENT ? WHITE : RED);
+    }
+}
+
+int FolderManager::addRow(Folder* folder, int depth, int& y) {
+    auto* icon = new Image(folder->isCollapsed() ? "res/folder.png" : "res/folderOpen.png", 0, 0);
+    const Vec2 iconPos(static_cast<double>(icon->getWidth()) * depth, y);
+    icon->setPosition(iconPos);
+    // The click goes on to the background, as the toggle is not meant to end it.
+    icon->setOnClickFunc([this, folder](int, int, bool) {
+        folder->setCollapsed(!folder->isCollapsed());
+        display(rootFolder);
+        return false;
+    });
+    folderGroup->addChild(icon);
+
+    if (folder->isCompressed()) {
+        auto* zip = new Image("res/zip.png", 0, 0);
+        zip->setPosition(iconPos);
+        folderGroup->addChild(zip);
+    }
+
+    auto* label = new Text(folder->getName(), 1.0, WHITE, 0);
+    label->setPosition(Vec2(static_cast<double>(icon->getWidth()) * (depth + 1), y));
+    label->setOnClickFunc([this, folder](int x, int clickY, bool right) {
+        selected = folder;
+        if (right) {
+            openContextMenuAt(x, clickY);
+        } else if (onClickFunc) {
+            onClickFunc(folder);
+        }
+        return true;
+    });
+    folderGroup->addChild(label);
+
+    y += icon->getHeight();
+    return icon->getHeight();
+}
+
+void FolderManager::openContextMenuAt(int x, int y) {
+    showContextMenu();
+    contextMenu->setPosition(Vec2(x, y) - getCombinedPosition());
+}
+
+void FolderManager::showContextMenu() {
+    if (rootFolder == nullptr || selected == nullptr) {
+        return;
+    }
+    if (const Disk* disk = rootFolder->getDisk(); disk != nullptr && disk->isReadOnly()) {
+        return;
+    }
+    contextMenu->removeChildren(true);
+    Engine::setInputRoot(contextMenu);
+    addChild(contextMenu);
+
+    auto* menuBackground = new Rectangle(0, 0, MENU_BACKGROUND);
+    contextMenu->addChild(menuBackground);
+    menuBackground->ignoreEventPosition(true);
+    // Takes every click that misses the items, so nothing beneath the menu sees it.
+    menuBackground->setOnClickFunc([this](int, int, bool) {
+        hideContextMenu();
+        return true;
+    });
+
+    int y = 0;
+    int width = 0;
+    addMenuItem("Vytvořit složku", [this] { askForName([](Folder* parent, const std::string& name) {
+                    auto* created = new Folder(name);
+                    if (!parent->addFolder(created)) {
+                        delete created;
+                    }
+                }); },
+                y, width);
+    if (selected->getFlag(Folder::CAN_BE_RENAMED) != 0) {
+        addMenuItem("Přejmenovat složku", [this] { askForName([](Folder* folder, const std::string& name) {
+                        folder->setName(name);
+                    }); },
+                    y, width);
+    }
+    if (selected->getFlag(Folder::CAN_BE_COMPRESSED) != 0) {
+        addMenuItem(selected->isCompressed() ? "Dekomprimovat složku" : "Komprimovat složku",
+                    [this] {
+                        if (selected != nullptr) {
+                            selected->setCompressed(!selected->isCompressed());
+                        }
+                        hideContextMenu();
+                    },
+                    y, width);
+    }
+    if (selected->getFlag(Folder::CAN_BE_REMOVED) != 0) {
+        addMenuItem("Smazat složku", [this] {
+            Folder* doomed = selected;
+            if (doomed != nullptr && doomed->getParent() != nullptr && doomed->getName() != DOWNLOADS &&
+                doomed->getParent()->removeFolder(doomed->getName())) {
+                folderRemoved(doomed);
+                delete doomed;
+            }
+            hideContextMenu();
+        }, y, width);
+    }
+    menuBackground->setWidth(width);
+    menuBackground->setHeight(y);
+}
+
+void FolderManager::addMenuItem(const std::string& label, const std::function<void()>& action, int& y,
+                                int& width) {
+    auto* item = new Text(label, 1.0, WHITE, 0);
+    item->setPosition(Vec2(0, y));
+    item->setOnClickFunc([action](int, int, bool) {
+        action();
+        return true;
+    });
+    contextMenu->addChild(item);
+    y += item->getHeight();
+    if (item->getWidth() > width) {
+        width = item->getWidth();
+    }
+}
+
+void FolderManager::askForName(const std::function<void(Folder*, const std::string&)>& act) {
+    Engine::setInputRoot(nullptr);
+    removeChild(contextMenu);
+    if (selected == nullptr) {
+        return;
+    }
+    auto* box = new InputDialog();
+    // A second Return in the same frame finds no selection, and handing the box over twice is harmless.
+    box->setDoneFunc([this, box, act](const std::string& name) {
+        if (selected != nullptr) {
+            act(selected, name);
+        }
+        selected = nullptr;
+        removeChild(box);
+        Engine::destroyLater(box);
+    });
+    addChild(box);
+}
+
+void FolderManager::hideContextMenu() {
+    Engine::setInputRoot(nullptr);
+    removeChild(contextMenu);
+    selected = nullptr;
+}
+
+void FolderManager::folderRemoved(const Folder* removed) {
+    if (liesIn(selected, removed)) {
+        selected = nullptr;
+    }
+    if (liesIn(rootFolder, removed)) {
+        rootFolder = nullptr;
+    }
+    // The rows may lead into the removed subtree: out with them at once, so no later event
+    // of this pass reaches them, and build them again at the next update.
+    folderGroup->removeChildren(true);
+    prepareDisplay = true;
+}
