@@ -12,13 +12,9 @@
 #include "text.h"
 #include "virus.h"
 
-namespace {
+using testsupport::childrenOf;
 
-std::vector<Object*> childrenOf(Group* g) {
-    std::vector<Object*> out;
-    g->iterateChildren([&](Object* o) { out.push_back(o); });
-    return out;
-}
+namespace {
 
 // A free-standing tree with `count` files, spread over a subfolder.
 std::unique_ptr<Folder> treeWithFiles(int count) {

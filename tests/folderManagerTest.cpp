@@ -18,15 +18,11 @@
 
 using fixtures::describe;
 
+using testsupport::childrenOf;
+
 namespace {
 
 constexpr std::int64_t TERABYTE = 1000000000000LL;
-
-std::vector<Object*> childrenOf(Group* g) {
-    std::vector<Object*> out;
-    g->iterateChildren([&](Object* o) { out.push_back(o); });
-    return out;
-}
 
 Folder* addFolder(Folder* parent, const std::string& name) {
     auto* f = new Folder(name);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,10 @@
 #include "testSupport.h"
 #include "text.h"
 
+using testsupport::childrenOf;
+using testsupport::setInputLine;
+
 namespace {
-
-std::vector<Object*> childrenOf(Group* g) {
-    std::vector<Object*> out;
-    g->iterateChildren([&](Object* o) { out.push_back(o); });
-    return out;
-}
-
-std::string setInputLine(const void* p) {
-    std::ostringstream out;
-    out << "set input " << reinterpret_cast<std::uintptr_t>(p) << "\n";
-    return out.str();
-}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;

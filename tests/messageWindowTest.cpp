@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "engine.h"
@@ -9,24 +8,15 @@
 #include "testSupport.h"
 #include "text.h"
 
-namespace {
+using testsupport::childrenOf;
+using testsupport::setInputLine;
 
-std::vector<Object*> childrenOf(Group* g) {
-    std::vector<Object*> out;
-    g->iterateChildren([&](Object* o) { out.push_back(o); });
-    return out;
-}
+namespace {
 
 // The content group of a shown window: its only child.
 Group* contentOf(MessageWindow* w) {
     auto kids = childrenOf(w);
     return kids.size() == 1 ? dynamic_cast<Group*>(kids[0]) : nullptr;
-}
-
-std::string setInputLine(const void* p) {
-    std::ostringstream out;
-    out << "set input " << reinterpret_cast<std::uintptr_t>(p) << "\n";
-    return out.str();
 }
 
 class MessageWindowTest : public ::testing::Test {

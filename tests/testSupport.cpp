@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "group.h"
 #include "window.h"
 
 namespace testsupport {
@@ -81,6 +83,18 @@ void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+}
+
+std::vector<Object*> childrenOf(Group* g) {
+    std::vector<Object*> out;
+    g->iterateChildren([&](Object* o) { out.push_back(o); });
+    return out;
+}
+
+std::string setInputLine(const void* p) {
+    std::ostringstream out;
+    out << "set input " << reinterpret_cast<std::uintptr_t>(p) << "\n";
+    return out.str();
 }
 
 Uint32 readPixel(int x, int y) {

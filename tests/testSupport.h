@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
+
+class Group;
+class Object;
 
 // Helpers shared by the tests: a headless window, real SDL events and a scratch working directory.
 namespace testsupport {
@@ -20,6 +24,11 @@ void pushWheel(int amount);
 void pushKey(SDL_Scancode scancode);
 void pushText(const std::string& utf8);
 void pushQuit();
+
+// The children of a group, in their order.
+std::vector<Object*> childrenOf(Group* g);
+// The diagnostic line that Engine::setInputRoot prints for p.
+std::string setInputLine(const void* p);
 
 // Reads one pixel of the last rendered frame as 0xRRGGBBAA.
 Uint32 readPixel(int x, int y);

@@ -30,6 +30,6 @@ public:
 private:
     double scanTimeout = 0.0;
     std::int32_t scanResult = 0;
-    MessageWindow* msg = nullptr;  // owned while a scan runs, then also a child
+    MessageWindow* msg = nullptr;  // owned; a child while a scan runs, null otherwise
     ScanFunc onScanComplete;
 };

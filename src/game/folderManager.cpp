@@ -29,6 +29,17 @@ bool liesIn(const Folder* f, const Folder* ancestor) {
     }
     return false;
 }
+
+// A name the parent refuses (a clash, a read-only disk) leaves the new folder unwanted.
+void createSubfolder(Folder* parent, const std::string& name) {
+    auto* created = new Folder(name);
+    if (!parent->addFolder(created)) {
+        delete created;
+    }
+}
+
+// A refused name leaves the folder as it was.
+void renameFolder(Folder* folder, const std::string& name) { folder->setName(name); }
 }  // namespace
 
 FolderManager::FolderManager(int width, int height)
@@ -203,39 +214,16 @@ void FolderManager::showContextMenu() {
 
     int y = 0;
     int width = 0;
-    addMenuItem("Vytvořit složku", [this] { askForName([](Folder* parent, const std::string& name) {
-                    auto* created = new Folder(name);
-                    if (!parent->addFolder(created)) {
-                        delete created;
-                    }
-                }); },
-                y, width);
+    addMenuItem("Vytvořit složku", [this] { askForName(createSubfolder); }, y, width);
     if (selected->getFlag(Folder::CAN_BE_RENAMED) != 0) {
-        addMenuItem("Přejmenovat složku", [this] { askForName([](Folder* folder, const std::string& name) {
-                        folder->setName(name);
-                    }); },
-                    y, width);
+        addMenuItem("Přejmenovat složku", [this] { askForName(renameFolder); }, y, width);
     }
     if (selected->getFlag(Folder::CAN_BE_COMPRESSED) != 0) {
         addMenuItem(selected->isCompressed() ? "Dekomprimovat složku" : "Komprimovat složku",
-                    [this] {
-                        if (selected != nullptr) {
-                            selected->setCompressed(!selected->isCompressed());
-                        }
-                        hideContextMenu();
-                    },
-                    y, width);
+                    [this] { toggleCompression(); }, y, width);
     }
     if (selected->getFlag(Folder::CAN_BE_REMOVED) != 0) {
-        addMenuItem("Smazat složku", [this] {
-            Folder* doomed = selected;
-            if (doomed != nullptr && doomed->getParent() != nullptr && doomed->getName() != DOWNLOADS &&
-                doomed->getParent()->removeFolder(doomed->getName())) {
-                folderRemoved(doomed);
-                delete doomed;
-            }
-            hideContextMenu();
-        }, y, width);
+        addMenuItem("Smazat složku", [this] { deleteSelected(); }, y, width);
     }
     menuBackground->setWidth(width);
     menuBackground->setHeight(y);
@@ -273,6 +261,24 @@ void FolderManager::askForName(const std::function<void(Folder*, const std::stri
         Engine::destroyLater(box);
     });
     addChild(box);
+}
+
+void FolderManager::toggleCompression() {
+    if (selected != nullptr) {
+        selected->setCompressed(!selected->isCompressed());
+    }
+    hideContextMenu();
+}
+
+void FolderManager::deleteSelected() {
+    Folder* doomed = selected;
+    if (doomed != nullptr && doomed->getParent() != nullptr && doomed->getName() != DOWNLOADS &&
+        doomed->getParent()->removeFolder(doomed->getName())) {
+        // The rows go before the folder does, whether or not the owner passes the removal on.
+        folderRemoved(doomed);
+        delete doomed;
+    }
+    hideContextMenu();
 }
 
 void FolderManager::hideContextMenu() {

@@ -45,6 +45,9 @@ private:
     void addMenuItem(const std::string& label, const std::function<void()>& action, int& y, int& width);
     // Closes the menu and opens a name box whose done callback runs `act` on the selection.
     void askForName(const std::function<void(Folder*, const std::string&)>& act);
+    // The compress and delete items: act on the selection, then close the menu.
+    void toggleCompression();
+    void deleteSelected();
     // Adds the row of one folder at height y, moves y below it and returns the row's height.
     int addRow(Folder* folder, int depth, int& y);
 
