@@ -263,17 +263,18 @@ void TaskManager::finishUndeleteTask() {
         if (!checkTask(task)) {
             continue;
         }
-        notifyTaskFinished(task);
-        if (task->isDone()) {
-            ++gameResult.numUndeleteCorrect;
-        } else {
-            ++gameResult.numUndeleteIncorrect;
-        }
-        tasks.erase(task->id);
+        settleTimedTask(task, gameResult.numUndeleteCorrect, gameResult.numUndeleteIncorrect);
         undeleteTasks.erase(it);
         delete task;
         return;
     }
+}
+
+void TaskManager::settleTimedTask(Task* task, std::int32_t& doneCounter, std::int32_t& missedCounter) {
+    // The notice reads the task while it is whole and before its outcome is counted.
+    notifyTaskFinished(task);
+    ++(task->isDone() ? doneCounter : missedCounter);
+    tasks.erase(task->id);
 }
 
 void TaskManager::finishFirewallTask() {
@@ -284,13 +285,7 @@ void TaskManager::finishFirewallTask() {
     if (!checkTask(firewallTask)) {
         return;
     }
-    notifyTaskFinished(firewallTask);
-    if (firewallTask->isDone()) {
-        ++gameResult.firewallTasksDone;
-    } else {
-        ++gameResult.firewallTasksIgnored;
-    }
-    tasks.erase(firewallTask->id);
+    settleTimedTask(firewallTask, gameResult.firewallTasksDone, gameResult.firewallTasksIgnored);
     delete firewallTask;
     firewallTask = nullptr;
 }

@@ -120,6 +120,8 @@ private:
     void downloadFile();
     void attemptTask();
     void finishUndeleteTask();
+    // Announces a finished timed task, counts its outcome and forgets it; the caller deletes it.
+    void settleTimedTask(Task* task, std::int32_t& doneCounter, std::int32_t& missedCounter);
     void finishFirewallTask();
     void finishAntivirusTask();
     // True when the task is finished; otherwise counts a timed task down.
