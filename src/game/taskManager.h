@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "disk.h"
+#include "gameResult.h"
+#include "group.h"
+
+class File;
+class FirewallManager;
+class Folder;
+class Text;
+class Virus;
+
+// One task of the player. Plain class: each kind is deleted as its own kind, never through Task.
+class Task {
+public:
+    // Takes the next id; the creator fills in the texts, points and time right afterwards.
+    Task();
+
+    bool isDone() const { return done; }
+    std::string getName() const { return name; }
+
+    static std::int32_t taskIdGenerator;
+
+    std::int32_t id;
+    std::string description;
+    std::string name;
+    std::int32_t pointsGain = 0;
+    std::int32_t pointsLose = 0;
+    // Seconds left; exactly NO_DEADLINE for a task that never runs out.
+    double timeLeft = 0.0;
+    bool done;
+
+    static constexpr double NO_DEADLINE = -99.0;
+};
+
+// Restore a file removed from the user disk, recognised by its data identity.
+class UndeleteTask : public Task {
+public:
+    explicit UndeleteTask(std::int32_t missingData);
+    // Done when the change adds a file carrying the missing data.
+    void check(const DiskChange& change);
+
+    std::int32_t missingData;
+};
+
+// Open one firewall port.
+class FirewallTask : public Task {
+public:
+    explicit FirewallTask(std::int32_t port);
+    // Done once the firewall reports that port open.
+    void check(const FirewallManager* firewallManager);
+
+    std::int32_t port;
+};
+
+// Get rid of every virus that downloads brought while the task lives.
+class AntivirusTask : public Task {
+public:
+    AntivirusTask();
+    // Done when the list holds no virus any more.
+    void check(const std::vector<Virus*>& viruses);
+    void inc() { ++count; }
+    int cnt() const { return count; }
+
+    std::int32_t count = 1;
+};
+
+// The game's pace and score: downloads, tasks with their deadlines, firewall breaches, the
+// sorting count, the task list screen and the score text. It owns its tasks and viruses.
+class TaskManager : public Group {
+public:
+    using TaskFunc = std::function<void(Task*)>;
+    using FileFunc = std::function<void(File*)>;
+
+    // Needs the window open for its layout; reads the difficulty from "settings.txt".
+    TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder, Folder* exeFolder, Folder* vidFolder,
+                FirewallManager* firewallManager);
+    // Appends the result record to "results.bin" first. The disks must be gone already,
+    // since their infected files name the viruses deleted here.
+    ~TaskManager() override;
+
+    // One step of the timed work, once per frame of running game. The callbacks run inside
+    // it and must not destroy the manager.
+    void taskUpdate();
+    // Every change of the user disk, delivered inside the call that made it.
+    void diskChange(DiskChange change);
+    // Rebuilds the rows of the list and the score text.
+    void refresh();
+    // Opens the list as the input root, with the rows of the last refresh.
+    void show();
+    // Closes the list and gives input back to the whole scene.
+    void hide();
+    // Whether the file carries the permissions its type should have.
+    bool checkFilePermissions(const File* file) const;
+    // The manager's own list: the game runs the viruses and deletes and erases the dead ones.
+    std::vector<Virus*>& getViruses() { return viruses; }
+
+    // Each replaces the callback set before; an empty one is skipped.
+    void setOnNewFile(FileFunc func) { onNewFile = std::move(func); }
+    void setOnNewTask(TaskFunc func) { onNewTask = std::move(func); }
+    // Told while the task is still whole, before it is counted and deleted.
+    void setOnTaskFinished(TaskFunc func) { onTaskFinished = std::move(func); }
+
+    std::int32_t getDifficulty() const { return difficulty; }
+    const GameResult& getGameResult() const { return gameResult; }
+    const std::map<std::int32_t, Task*>& getTasks() const { return tasks; }
+    const std::vector<std::pair<std::string, std::int32_t>>& getDeletedData() const { return deletedData; }
+
+private:
+    void loadDifficulty();
+    // A waiting time in seconds drawn from the difficulty.
+    double drawInterval();
+    void downloadFile();
+    void attemptTask();
+    void finishUndeleteTask();
+    // Announces a finished timed task, counts its outcome and forgets it; the caller deletes it.
+    void settleTimedTask(Task* task, std::int32_t& doneCounter, std::int32_t& missedCounter);
+    void finishFirewallTask();
+    void finishAntivirusTask();
+    // True when the task is finished; otherwise counts a timed task down.
+    bool checkTask(Task* task);
+    void firewallCheck();
+    Folder* breachFolder(int index) const;
+
+    void notifyNewFile(File* file);
+    void notifyNewTask(Task* task);
+    void notifyTaskFinished(Task* task);
+
+    std::map<std::int32_t, Task*> tasks;  // every live task; owned through the fields below
+    double nextFileDownload;
+    double nextTaskTimeout;
+    double nextListRefresh;
+    double nextFirewallCheck;
+    Folder* dwnFolder;                 // not owned
+    Folder* imgFolder;                 // not owned
+    Folder* docFolder;                 // not owned
+    Folder* exeFolder;                 // not owned
+    Folder* vidFolder;                 // not owned
+    FirewallManager* firewallManager;  // not owned
+    Group* tasksGroup;                 // owned
+    Group* elements;                   // owned
+    Text* filesTask;                   // a child of elements, which owns it
+    Text* scoreText;                   // owned
+    GameResult gameResult;
+    // Name and data of each file removed from the user disk and not yet back, oldest first.
+    std::vector<std::pair<std::string, std::int32_t>> deletedData;
+    std::vector<UndeleteTask*> undeleteTasks;  // owned
+    FirewallTask* firewallTask = nullptr;      // owned
+    std::vector<Virus*> viruses;               // owned
+    AntivirusTask* antivirusTask = nullptr;    // owned
+    TaskFunc onNewTask;
+    FileFunc onNewFile;
+    TaskFunc onTaskFinished;
+    std::int32_t difficulty = 5;
+};
