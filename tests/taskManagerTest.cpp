@@ -573,6 +573,20 @@ TEST_F(TaskManagerTest, APortTaskIsDoneInTheUpdateItsPortIsOpenOrIgnoredAfter25S
     }
 }
 
+TEST_F(TaskManagerTest, ATimedTaskStillRunsOutAfterOneVeryLongFrame) {
+    writeSettings("15");
+    start();
+    ASSERT_TRUE(stepUntil(1.0, 200, [&] { return liveTask("Otevři") != nullptr; }));
+    events.clear();
+    int updates = 0;
+    ASSERT_TRUE(stepUntil(300.0, 5, [&] {
+        ++updates;
+        return !eventsStarting("finished:Otevři").empty();
+    }));
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(manager->getGameResult().firewallTasksIgnored, 1);
+}
+
 TEST_F(TaskManagerTest, OnlyAnOpenFtpPortLetsABreachIn) {
     struct Case {
         const char* what;

@@ -308,7 +308,9 @@ void TaskManager::finishAntivirusTask() {
 }
 
 bool TaskManager::checkTask(Task* task) {
-    const bool timed = task->timeLeft > Task::NO_DEADLINE;
+    // Only the exact mark means "no deadline": a long frame (a suspended process) may carry a
+    // timed task far below it, and it must still run out.
+    const bool timed = task->timeLeft != Task::NO_DEADLINE;
     if ((timed && task->timeLeft < 0) || task->done) {
         return true;
     }
