@@ -21,11 +21,7 @@
 #include "utils.h"
 #include "virus.h"
 
-using filepanel::childrenOf;
-using filepanel::menuOf;
-using filepanel::pushClickOn;
-using filepanel::rowOf;
-using filepanel::viewOf;
+using namespace filepanel;
 
 namespace {
 
@@ -127,6 +123,15 @@ protected:
     void closeMenu() {
         testsupport::pushClick(10, 700);
         frame();
+    }
+
+    // Shows the folder and picks "Vložit soubor" from the menu of its bare background,
+    // recording only what the paste reports.
+    void pasteInto(Folder* target) {
+        panel->display(target);
+        changes.clear();
+        rightClickBare();
+        choose("Vložit soubor");
     }
 
     void wheel(int amount) {
@@ -598,32 +603,31 @@ TEST_F(FileManagerTest, RightClickOnAnItemActsLikeALeftClick) {
 }
 
 TEST_F(FileManagerTest, CutAndPasteMovesTheFileAndEmptiesTheClipboard) {
-    File* a = addFile(downloads, "a");
-    panel->display(downloads);
-    act("a", "Vyjmout soubor");
-    EXPECT_EQ(rgba(rowOf(panel, "a")->getColor()), "150,150,150,255");
-    panel->display(documents);
-    changes.clear();
-    rightClickBare();
-    choose("Vložit soubor");
-    EXPECT_EQ(changes, (std::vector<std::string>{"FILE_REMOVED Stažené a", "FILE_ADDED Dokumenty a"}));
-    EXPECT_EQ(documents->getFile("a"), a);
-    EXPECT_EQ(downloads->getFile("a"), nullptr);
-    rightClickBare();
-    EXPECT_EQ(menuOf(panel), nullptr) << "the clipboard is empty";
-}
-
-TEST_F(FileManagerTest, CutAndPasteIntoTheSameFolderLeavesTheFileInPlace) {
-    File* a = addFile(downloads, "a");
-    panel->display(downloads);
-    act("a", "Vyjmout soubor");
-    changes.clear();
-    rightClickBare();
-    choose("Vložit soubor");
-    EXPECT_EQ(changes, (std::vector<std::string>{"FILE_REMOVED Stažené a", "FILE_ADDED Stažené a"}));
-    EXPECT_EQ(downloads->getFile("a"), a);
-    rightClickBare();
-    EXPECT_EQ(menuOf(panel), nullptr) << "the clipboard is empty";
+    struct Case {
+        const char* what;
+        bool sameFolder;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"into another folder", false, {"FILE_REMOVED Stažené a", "FILE_ADDED Dokumenty a"}},
+        {"into the folder it came from", true, {"FILE_REMOVED Stažené a", "FILE_ADDED Stažené a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        File* a = addFile(downloads, "a");
+        panel->display(downloads);
+        act("a", "Vyjmout soubor");
+        EXPECT_EQ(rgba(rowOf(panel, "a")->getColor()), "150,150,150,255");
+        Folder* target = c.sameFolder ? downloads : documents;
+        pasteInto(target);
+        EXPECT_EQ(changes, c.reported);
+        EXPECT_EQ(target->getFile("a"), a);
+        EXPECT_EQ(c.sameFolder ? nullptr : downloads->getFile("a"), nullptr);
+        rightClickBare();
+        EXPECT_EQ(menuOf(panel), nullptr) << "the clipboard is empty";
+        ASSERT_TRUE(target->removeFile("a"));
+        delete a;
+    }
 }
 
 TEST_F(FileManagerTest, RefusedCutPastePutsTheFileBackAndKeepsTheClipboard) {
@@ -634,18 +638,13 @@ TEST_F(FileManagerTest, RefusedCutPastePutsTheFileBackAndKeepsTheClipboard) {
     panel->display(downloads);
     act("a", "Vyjmout soubor");
 
-    panel->display(documents);
-    changes.clear();
-    rightClickBare();
-    choose("Vložit soubor");
+    pasteInto(documents);
     EXPECT_EQ(changes, (std::vector<std::string>{"FILE_REMOVED Stažené a", "FILE_ADDED Stažené a"}));
     EXPECT_EQ(downloads->getFile("a"), a);
     EXPECT_EQ(documents->getFile("a"), clash);
 
     // Still on the clipboard: another folder takes it.
-    panel->display(videos);
-    rightClickBare();
-    choose("Vložit soubor");
+    pasteInto(videos);
     EXPECT_EQ(videos->getFile("a"), a);
 }
 
@@ -665,16 +664,11 @@ TEST_F(FileManagerTest, CopiedBackupFilePastesAsAnInfectedCopy) {
     EXPECT_EQ(rgba(rowOf(panel, "a")->getColor()), "150,150,150,255");
 
     // Refused where the name is taken; the clipboard stays.
-    changes.clear();
-    panel->display(downloads);
-    rightClickBare();
-    choose("Vložit soubor");
+    pasteInto(downloads);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(downloads->getFile("a"), original);
 
-    panel->display(documents);
-    rightClickBare();
-    choose("Vložit soubor");
+    pasteInto(documents);
     File* pasted = documents->getFile("a");
     ASSERT_NE(pasted, nullptr);
     EXPECT_NE(pasted, stored);
@@ -705,10 +699,7 @@ TEST_F(FileManagerTest, PasteLeadingNowhereChangesNothing) {
             ASSERT_TRUE(holder->removeFile("a"));
             delete a;
         }
-        panel->display(documents);
-        changes.clear();
-        rightClickBare();
-        choose("Vložit soubor");
+        pasteInto(documents);
         EXPECT_TRUE(changes.empty());
         EXPECT_EQ(documents->getFile("a"), nullptr);
         // The clipboard keeps its address, so the item is still offered.
@@ -791,10 +782,7 @@ TEST_F(FileManagerTest, PasteThatFillsTheDiskCountsAsTaken) {
             panel->display(source);
             act("a", "Vyjmout soubor");
         }
-        panel->display(target);
-        changes.clear();
-        rightClickBare();
-        choose("Vložit soubor");
+        pasteInto(target);
         const std::string at = target->getName();
         std::vector<std::string> expected;
         if (!c.copyMode) {
@@ -824,14 +812,9 @@ TEST_F(FileManagerTest, RowOfAFileDeletedEarlierInTheFrameDoesNothing) {
 
         Text* row = rowOf(panel, "a");
         ASSERT_NE(row, nullptr);
-        const int x = static_cast<int>(row->getCombinedPosition().getX()) + 5;
-        const int y = static_cast<int>(row->getCombinedPosition().getY()) + row->getHeight() / 2;
-        const int itemHeight = Text("Vyjmout soubor", 1.0, Color(255, 255, 255, 255), 0).getHeight();
-        // One frame: open the menu on the row, pick "Smazat soubor" (the second item), then
-        // click the same row again.
-        testsupport::pushClick(x, y, true);
-        testsupport::pushClick(x + 5, y + itemHeight + itemHeight / 2);
-        testsupport::pushClick(x, y, right);
+        // One frame: delete the row's file through the menu, then click the same row again.
+        pushDeleteThroughMenu(row);
+        pushClickOn(row, right);
         frame();
 
         EXPECT_EQ(downloads->getFile("a"), nullptr);

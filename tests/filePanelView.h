@@ -78,4 +78,15 @@ void pushClickOn(const T* drawable, bool right = false) {
                            right);
 }
 
+// Events for one frame that delete the row's file before the game can rebuild the list: a
+// right click that opens the menu on the row (its items start at the pointer), then a click
+// on its second item, "Smazat soubor" while the clipboard is empty.
+inline void pushDeleteThroughMenu(const Text* row) {
+    const int x = static_cast<int>(row->getCombinedPosition().getX()) + 5;
+    const int y = static_cast<int>(row->getCombinedPosition().getY()) + row->getHeight() / 2;
+    const int itemHeight = Text("Smazat soubor", 1.0, Color(255, 255, 255, 255), 0).getHeight();
+    testsupport::pushClick(x, y, true);
+    testsupport::pushClick(x + 5, y + itemHeight + itemHeight / 2);
+}
+
 }  // namespace filepanel
