@@ -519,19 +519,15 @@ TEST_F(FileManagerTest, MenuItemsByDiskSelectionAndClipboard) {
             closeMenu();
         }
         ASSERT_EQ(menuOf(panel), nullptr);
-        // Empty the clipboard again: paste the cut file back where it lies.
-        if (c.clipboardFull && !c.readOnly) {
-            panel->display(downloads);
-            rightClickBare();
-            choose(paste);
-        } else if (c.clipboardFull) {
-            panel->display(documents);
-            rightClickBare();
-            choose(paste);
-            Folder* copyHolder = documents;
-            File* copied = copyHolder->getFile("b");
+        // Empty the clipboard again: paste the cut file back where it lies, or paste the
+        // copy and throw it away.
+        if (c.clipboardFull) {
+            pasteInto(c.readOnly ? documents : downloads);
+        }
+        if (c.clipboardFull && c.readOnly) {
+            File* copied = documents->getFile("b");
             ASSERT_NE(copied, nullptr);
-            ASSERT_TRUE(copyHolder->removeFile("b"));
+            ASSERT_TRUE(documents->removeFile("b"));
             delete copied;
         }
     }
