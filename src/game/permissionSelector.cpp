@@ -1,0 +1,124 @@
+#include "permissionSelector.h"
+
+#include <string>
+
+#include "color.h"
+#include "disk.h"
+#include "file.h"
+#include "folder.h"
+#include "image.h"
+#include "text.h"
+#include "vec2.h"
+
+namespace {
+
+const Color DIGIT(0, 0, 0, 255);
+
+const Vec2 BUTTON_AT[6] = {Vec2(75, 30),  Vec2(205, 30),  Vec2(340, 30),
+                           Vec2(75, 290), Vec2(205, 290), Vec2(340, 290)};
+const Vec2 OK_AT(475, 165);
+const Vec2 VALUE_AT[3] = {Vec2(105, 125), Vec2(238, 125), Vec2(370, 125)};
+
+}  // namespace
+
+PermissionSelector::PermissionSelector() : Group("") {
+    table = new Image("res/permissionTable.png", 0, 0);
+    addChild(table);
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = new Image(i < 3 ? "res/permissionButtonUp.png" : "res/permissionButtonDown.png", 0, 0);
+        addChild(buttons[i]);
+    }
+    ok = new Image("res/permissionButtonOK.png", 0, 0);
+    addChild(ok);
+    for (auto& value : values) {
+        value = new Text("0", 5.0, DIGIT, 0);
+        addChild(value);
+    }
+
+    table->setPosition(Vec2(0, 0));
+    for (int i = 0; i < 6; ++i) {
+        buttons[i]->setPosition(BUTTON_AT[i]);
+    }
+    ok->setPosition(OK_AT);
+    for (int d = 0; d < 3; ++d) {
+        values[d]->setPosition(VALUE_AT[d]);
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        // False: the click goes on to whatever lies beneath the arrow.
+        buttons[i]->setOnClickFunc([this, i](int, int, bool) {
+            changeValue(i, i < 3);
+            return false;
+        });
+    }
+    ok->setOnClickFunc([this](int, int, bool) {
+        confirm();
+        return true;
+    });
+}
+
+PermissionSelector::~PermissionSelector() { removeChildren(true); }
+
+void PermissionSelector::setOnClickFunc(ClickFunc f) { onClickFunc = std::move(f); }
+
+void PermissionSelector::openFile(File* f) {
+    file = f;
+    if (file == nullptr) {
+        return;
+    }
+    const int p = file->getPermissions();
+    vals[0] = static_cast<std::int8_t>((p % 1000) / 100);
+    vals[1] = static_cast<std::int8_t>((p % 100) / 10);
+    vals[2] = static_cast<std::int8_t>(p % 10);
+    for (int d = 0; d < 3; ++d) {
+        showValue(d);
+    }
+}
+
+void PermissionSelector::changeValue(int pos, bool increase) {
+    // Taken as a true modulo, so a negative position still names a digit.
+    const int d = ((pos % 3) + 3) % 3;
+    vals[d] = static_cast<std::int8_t>(vals[d] + (increase ? 1 : -1));
+    if (vals[d] > 7) {
+        vals[d] = 0;
+    }
+    if (vals[d] < 0) {
+        vals[d] = 7;
+    }
+    showValue(d);
+}
+
+void PermissionSelector::showValue(int d) {
+    values[d]->setText(std::to_string(vals[d]));
+}
+
+void PermissionSelector::confirm() {
+    // Without a live file (none opened yet, or it has left the disk) OK only takes the click.
+    if (file == nullptr) {
+        return;
+    }
+    file->setPermissions(100 * vals[0] + 10 * vals[1] + vals[2]);
+    // The report of that change may have made the editor forget the file.
+    if (file != nullptr && onClickFunc) {
+        ClickFunc callback = onClickFunc;
+        callback(file);
+    }
+}
+
+bool PermissionSelector::diskChanged(const DiskChange& change) {
+    if (file == nullptr) {
+        return false;
+    }
+    bool gone = false;
+    if (change.type == DiskChange::FILE_REMOVED) {
+        gone = change.file == file;
+    } else if (change.type == DiskChange::FOLDER_REMOVED) {
+        for (const Folder* f = file->getFolder(); f != nullptr && !gone; f = f->getParent()) {
+            gone = f == change.folder;
+        }
+    }
+    if (gone) {
+        file = nullptr;
+    }
+    return gone;
+}
