@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config git
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
           googletest libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool clang libclang-rt-14-dev)
+          xvfb xauth xdotool imagemagick python3 python3-pil clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
