@@ -34,6 +34,9 @@ public:
     void update() override;
 
 private:
+    // Lets the tests look inside the game without widening its interface.
+    friend class GameInspector;
+
     Text* addButton(const char* label, double x);
     // Raises a message window with one option "code 0" that onChosen handles.
     MessageWindow* raiseMessage(const std::string& message, const std::string& option, bool resumes);
