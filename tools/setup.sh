@@ -41,6 +41,7 @@ test)
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
     # Each parser under libFuzzer for a bounded time, all at once, on a copy of its seeds so
     # that the committed corpus stays as it is; a crash or a failed check fails the script.
+    # The targets keep their scratch files under the same temporary folder.
     build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DKORVELIN_FUZZ=ON -DKORVELIN_TESTS=OFF
     fuzz_dir=$(mktemp -d)
@@ -49,7 +50,7 @@ test)
     pids=()
     for target in "${fuzz_targets[@]}"; do
         cp -r "fuzz/corpus/$target" "$fuzz_dir/$target"
-        build-fuzz/fuzz/"$target" -max_total_time=30 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        TMPDIR="$fuzz_dir" build-fuzz/fuzz/"$target" -max_total_time=30 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
             -artifact_prefix="build-fuzz/artifacts/$target-" "$fuzz_dir/$target" >"$fuzz_dir/$target.log" 2>&1 &
         pids+=("$!")
     done
