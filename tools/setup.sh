@@ -39,6 +39,33 @@ test)
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVELIN_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+    # Each parser under libFuzzer for a bounded time, all at once, on a copy of its seeds so
+    # that the committed corpus stays as it is; a crash or a failed check fails the script.
+    # The targets keep their scratch files under the same temporary folder.
+    build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DKORVELIN_FUZZ=ON -DKORVELIN_TESTS=OFF
+    fuzz_dir=$(mktemp -d)
+    mkdir -p build-fuzz/artifacts
+    fuzz_targets=(scoreReader scoreWriter utf8 difficulty wordList)
+    pids=()
+    for target in "${fuzz_targets[@]}"; do
+        cp -r "fuzz/corpus/$target" "$fuzz_dir/$target"
+        TMPDIR="$fuzz_dir" build-fuzz/fuzz/"$target" -max_total_time=30 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+            -artifact_prefix="build-fuzz/artifacts/$target-" "$fuzz_dir/$target" >"$fuzz_dir/$target.log" 2>&1 &
+        pids+=("$!")
+    done
+    i=0
+    for target in "${fuzz_targets[@]}"; do
+        if ! wait "${pids[$i]}"; then
+            kill "${pids[@]}" 2>/dev/null || true
+            cat "$fuzz_dir/$target.log"
+            echo "fuzz target $target failed; its input is in build-fuzz/artifacts"
+            exit 1
+        fi
+        echo "$target: $(grep -h 'stat::number_of_executed_units' "$fuzz_dir/$target.log")"
+        i=$((i + 1))
+    done
+    rm -rf "$fuzz_dir"
     ;;
 *)
     echo "usage: tools/setup.sh play|test" >&2

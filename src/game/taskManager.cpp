@@ -27,16 +27,6 @@ const std::int32_t FTP_PORT = 21;
 
 const Color WHITE(255, 255, 255, 255);
 
-// Where a waiting time of the given difficulty starts, in milliseconds. Worked out in 64
-// bits and held to the 32-bit range, so a difficulty far out of the usual 0 to 10 simply
-// means "due at every update" (large) or "practically never" (very negative).
-int intervalBound(std::int64_t base, std::int32_t difficulty) {
-    const std::int64_t value = base - 5000 * static_cast<std::int64_t>(difficulty);
-    const std::int64_t low = std::numeric_limits<std::int32_t>::min();
-    const std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<int>(std::clamp(value, low, high));
-}
-
 }  // namespace
 
 std::int32_t Task::taskIdGenerator = 0;
@@ -144,14 +134,26 @@ TaskManager::~TaskManager() {
     Engine::destroyLater(scoreText);
 }
 
+void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficulty) {
+    // Formatted input already gives each case its value.
+    settings >> difficulty;
+}
+
+std::int32_t TaskManager::intervalBound(std::int32_t base, std::int32_t difficulty) {
+    // Worked out in 64 bits and held to the 32-bit range, so a difficulty far out of the usual
+    // 0 to 10 simply means "due at every update" (large) or "practically never" (very negative).
+    const std::int64_t value = base - 5000 * static_cast<std::int64_t>(difficulty);
+    const std::int64_t low = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, low, high));
+}
+
 void TaskManager::loadDifficulty() {
     std::ifstream settings(SETTINGS_PATH);
     if (!settings.is_open()) {
         return;
     }
-    // Formatted input: an empty file leaves the value alone, a non-number gives 0 and a
-    // number out of range the nearest 32-bit limit.
-    settings >> difficulty;
+    parseDifficulty(settings, difficulty);
     std::cout << "DIFFICULTY " << difficulty << std::endl;
 }
 

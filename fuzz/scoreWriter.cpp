@@ -1,0 +1,96 @@
+// The score file writer appending to an arbitrary existing file. Input: one byte n, then the
+// new entry's text (n bytes, or what is left), then the existing file.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "binfiles.h"
+#include "fuzzSupport.h"
+
+namespace {
+
+using fuzzsupport::Bytes;
+
+void putField(Bytes& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(static_cast<std::uint8_t>(~(value >> (8 * i))));
+    }
+}
+
+// What the file must hold after the append: the count raised without being decoded, the old
+// entries' bytes untouched, then the new entry.
+Bytes appended(const Bytes& old, const std::string& text) {
+    Bytes out;
+    if (old.size() >= 8) {
+        std::uint64_t stored = 0;
+        for (int i = 0; i < 8; ++i) {
+            stored |= static_cast<std::uint64_t>(old[static_cast<std::size_t>(i)]) << (8 * i);
+        }
+        stored -= 1;
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(static_cast<std::uint8_t>(stored >> (8 * i)));
+        }
+        out.insert(out.end(), old.begin() + 8, old.end());
+    } else {
+        putField(out, 1);
+    }
+    putField(out, text.size());
+    unsigned sum = 0;
+    for (char c : text) {
+        out.push_back(static_cast<std::uint8_t>(~static_cast<std::uint8_t>(c)));
+        sum += static_cast<std::uint8_t>(c);
+    }
+    out.push_back(static_cast<std::uint8_t>(~sum));
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    static const std::string path = fuzzsupport::scratchFile("results.bin");
+    const std::size_t textSize = std::min<std::size_t>(data[0], size - 1);
+    const std::string text(reinterpret_cast<const char*>(data + 1), textSize);
+    const Bytes old(data + 1 + textSize, data + size);
+
+    fuzzsupport::writeFile(path, old);
+    if (!writeScore(text, path)) {
+        fuzzsupport::fail("writeScore refused a writable file");
+    }
+    const Bytes after = fuzzsupport::readFile(path);
+    if (after != appended(old, text)) {
+        fuzzsupport::fail("the appended file differs from the format");
+    }
+
+    // A file that holds exactly its entries, or no count at all, reads back as those entries
+    // followed by the new one.
+    const fuzzsupport::DecodedScore decoded = fuzzsupport::decodeScore(old);
+    std::string expected;
+    bool whole = old.size() < 8;
+    if (decoded.outcome == fuzzsupport::DecodedScore::READ && decoded.end == old.size()) {
+        whole = true;
+        for (const std::string& entry : decoded.texts) {
+            expected += entry;
+        }
+    }
+    if (whole) {
+        expected += text;
+        std::string result;
+        std::string message;
+        {
+            fuzzsupport::CaptureCout capture;
+            result = readScore(path);
+            message = capture.take();
+        }
+        if (result != expected || !message.empty()) {
+            fuzzsupport::fail("the old entries and the new one do not read back");
+        }
+    }
+    // Whatever the old bytes were, the reader agrees with the format on the new file.
+    fuzzsupport::checkReader(path, after);
+    return 0;
+}
