@@ -839,6 +839,20 @@ TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
     EXPECT_FALSE(inspect->redrawRequired()) << "a user-disk change redraws the backup listing";
 }
 
+TEST_F(GameTest, UserDiskChangesWhileBackupsAreShownReachOnlyTheTaskManager) {
+    startPlaying();
+    clickOn(inspect->backupDiskButton());
+    File* note = fileOf(File::TEXT, "poznámka.txt");
+    ASSERT_TRUE(userFolder("Dokumenty")->addFile(note));
+    EXPECT_FALSE(inspect->redrawRequired());
+    EXPECT_EQ(inspect->taskManager()->getGameResult().filesManagedCorrectly, 1);
+
+    fillUserDisk();
+    EXPECT_NE(inspect->gameOverWindow(), nullptr) << "a full disk behind the backups did not end the game";
+    EXPECT_FALSE(inspect->redrawRequired());
+    EXPECT_EQ(inspect->fileManager()->getFolder(), backupRoot());
+}
+
 TEST_F(GameTest, FullDiskEndsTheGameAndItsOptionEndsTheMainLoop) {
     startPlaying();
     std::unique_ptr<File> model(bigVideo("film.avi"));
@@ -981,7 +995,9 @@ TEST_F(GameTest, WindowsStillOpenAtTheEndGoWithTheGame) {
 TEST_F(GameTest, RunsThroughTheRealMainLoopUntilEscape) {
     EscapeInSecondFrame probe;
     Engine::addObject(&probe);
-    pushClickMiddle(textIn(inspect->welcomeMessage(), WELCOME_OPTION));
+    Text* welcome = textIn(inspect->welcomeMessage(), WELCOME_OPTION);
+    ASSERT_NE(welcome, nullptr);
+    pushClickMiddle(welcome);
     {
         Watchdog watchdog(10000);
         Engine::run();
@@ -996,4 +1012,23 @@ TEST_F(GameTest, RunsThroughTheRealMainLoopUntilEscape) {
     destroyGame();
     EXPECT_NE(out.take().find("Game has finished.\n"), std::string::npos);
     EXPECT_EQ(readScore("results.bin"), "0,0,0,0,0,0,0,0,0,0\n");
+}
+
+TEST(GameLayoutTest, OddWindowWidthSplitsThePanelsInHalves) {
+    testsupport::ScratchDir scratch;
+    ASSERT_TRUE(testsupport::openEngine(1279, 720));
+    Image::freeCache();
+    auto* game = new Game();
+    Engine::addObject(game);
+    GameInspector inspect(game);
+    for (Group* panel : {static_cast<Group*>(inspect.folderManager()), static_cast<Group*>(inspect.fileManager())}) {
+        auto* background = dynamic_cast<Rectangle*>(childrenOf(panel).at(0));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->getWidth(), 639);
+    }
+    EXPECT_DOUBLE_EQ(inspect.fileManager()->getCombinedPosition().getX(), 639.5);
+    EXPECT_DOUBLE_EQ(inspect.selector()->getCombinedPosition().getX(), 339.5);
+    Engine::getRoot()->removeChild(game);
+    delete game;
+    testsupport::closeEngine();
 }
