@@ -286,6 +286,21 @@ protected:
         ASSERT_TRUE(inspect->fileManager()->getFolder()->getDisk()->isReadOnly());
     }
 
+    // A new file in the folder on screen, opened in the editor by a left click on its row.
+    File* openInEditor(Folder* folder, const std::string& name, int permissions) {
+        File* f = fixtures::namedFile(name);
+        f->setPermissions(permissions);
+        EXPECT_TRUE(folder->addFile(f));
+        frame();
+        Text* row = filepanel::rowOf(inspect->fileManager(), name);
+        EXPECT_NE(row, nullptr) << name;
+        if (row != nullptr) {
+            filepanel::pushClickOn(row);
+            frame();
+        }
+        return f;
+    }
+
     // Clicks "Antivirus" and runs the game a second at a time until the scan's result is up.
     MessageWindow* runScan() {
         const std::size_t before = inspect->raisedWindows().size();
@@ -719,15 +734,7 @@ TEST_F(GameTest, CreatesAFolderThroughTheTreeMenuAndTheNameBox) {
 
 TEST_F(GameTest, LeftClickOnAUserFileOpensThePermissionEditor) {
     startPlaying();
-    File* letter = fixtures::namedFile("dopis.txt");
-    letter->setPermissions(644);
-    ASSERT_TRUE(userFolder("Stažené")->addFile(letter));
-    frame();
-    Text* row = filepanel::rowOf(inspect->fileManager(), "dopis.txt");
-    ASSERT_NE(row, nullptr);
-    filepanel::pushClickOn(row);
-    frame();
-
+    File* letter = openInEditor(userFolder("Stažené"), "dopis.txt", 644);
     PermissionSelector* editor = inspect->selector();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(inspect->folderManager()->isEnabled());
@@ -744,7 +751,7 @@ TEST_F(GameTest, LeftClickOnAUserFileOpensThePermissionEditor) {
     EXPECT_EQ(letter->getPermissions(), 743);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(inspect->folderManager()->isEnabled());
-    row = filepanel::rowOf(inspect->fileManager(), "dopis.txt");
+    Text* row = filepanel::rowOf(inspect->fileManager(), "dopis.txt");
     ASSERT_NE(row, nullptr);
     EXPECT_NE(row->getText().find("rwx r-- -wx (743)"), std::string::npos) << row->getText();
 }
@@ -763,14 +770,9 @@ TEST_P(EditorDepartureTest, ClosesTheEditor) {
         frame();
         clickText(inspect->folderManager(), "Smlouvy");
     }
-    File* contract = fixtures::namedFile("smlouva.txt");
-    contract->setPermissions(600);
-    ASSERT_TRUE(home->addFile(contract));
-    frame();
+    File* contract = openInEditor(home, "smlouva.txt", 600);
     Text* row = filepanel::rowOf(inspect->fileManager(), "smlouva.txt");
     ASSERT_NE(row, nullptr);
-    filepanel::pushClickOn(row);
-    frame();
     ASSERT_TRUE(inspect->selector()->isVisible());
 
     switch (GetParam()) {
@@ -816,12 +818,7 @@ INSTANTIATE_TEST_SUITE_P(Departures, EditorDepartureTest,
 
 TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
     startPlaying();
-    File* letter = fixtures::namedFile("dopis.txt");
-    letter->setPermissions(600);
-    ASSERT_TRUE(userFolder("Stažené")->addFile(letter));
-    frame();
-    filepanel::pushClickOn(filepanel::rowOf(inspect->fileManager(), "dopis.txt"));
-    frame();
+    File* letter = openInEditor(userFolder("Stažené"), "dopis.txt", 600);
     ASSERT_TRUE(inspect->selector()->isVisible());
     clickOn(editorPart<Image>(inspect->selector(), OWNER_UP));
 
