@@ -248,6 +248,12 @@ MessageWindow* Game::raiseMessage(const std::string& message, const std::string&
 }
 
 void Game::closeMessage(MessageWindow* window, bool resume) {
+    auto raised = std::find(raisedWindows.begin(), raisedWindows.end(), window);
+    if (raised == raisedWindows.end()) {
+        // A second click on the option within the same frame: the window is already closing.
+        return;
+    }
+    raisedWindows.erase(raised);
     if (resume) {
         window->hide();
     } else {
@@ -256,11 +262,15 @@ void Game::closeMessage(MessageWindow* window, bool resume) {
         Engine::stop();
     }
     removeChild(window);
-    raisedWindows.erase(std::find(raisedWindows.begin(), raisedWindows.end(), window));
+    if (window == gameOverWindow) {
+        gameOverWindow = nullptr;
+    }
     if (resume) {
         if (over) {
             // After a game over nothing resumes: input goes back to the game-over window.
-            gameOverWindow->show();
+            if (gameOverWindow != nullptr) {
+                gameOverWindow->show();
+            }
         } else {
             run();
         }
@@ -337,6 +347,11 @@ void Game::backupDiskChanged(const DiskChange& change) {
 }
 
 void Game::update() {
+    // The click that ended the game may also close a menu, which gives input back to the whole
+    // scene; the game-over window takes it again before the next frame's input.
+    if (gameOverWindow != nullptr && Engine::getInputRoot() == nullptr) {
+        gameOverWindow->show();
+    }
     if (isRunning) {
         antivirusFreezeTimeout -= Engine::getDelta();
         auto& viruses = taskManager->getViruses();

@@ -77,5 +77,6 @@ private:
     std::vector<MessageWindow*> raisedWindows;
     // Once the disk has filled, nothing resumes the game and no second game-over window opens.
     bool over = false;
+    // One of raisedWindows while it is up; null before the game over and once its option closed it.
     MessageWindow* gameOverWindow = nullptr;
 };
