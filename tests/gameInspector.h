@@ -32,6 +32,7 @@ public:
     double antivirusFreezeTimeout() const { return g->antivirusFreezeTimeout; }
     const std::vector<MessageWindow*>& raisedWindows() const { return g->raisedWindows; }
     bool over() const { return g->over; }
+    MessageWindow* gameOverWindow() const { return g->gameOverWindow; }
 
 private:
     Game* g;
