@@ -30,6 +30,10 @@ public:
     void clearView();
     // The folder shown, null while the panel is empty.
     Folder* getFolder() const { return folder; }
+    // The file the open menu acts on, null without one; for checks from outside.
+    File* getSelected() const { return selected; }
+    // The files of the rows that may still act; for checks from outside.
+    const std::vector<const File*>& getRowFiles() const { return rowFiles; }
     // Called with the file of a left-clicked row.
     void setOnClickFunc(ClickFunc f);
     // The text form of a permission number, e.g. 644 gives "rw- r-- r-- (644)".

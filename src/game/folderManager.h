@@ -24,6 +24,8 @@ public:
     // than the one shown drops the selection. The folder must lie on a disk.
     void display(Folder* folder);
     Folder* getFolder() const { return rootFolder; }
+    // The folder the menu or the name box acts on, null without one; for checks from outside.
+    Folder* getSelected() const { return selected; }
     // Replaces the callback run with the folder whose name was left-clicked.
     void setOnClickFunc(ClickFunc f);
     // Runs a pending rebuild, then updates the children.

@@ -22,6 +22,8 @@ public:
 
     // Edits this file from now on and shows its digits; null only forgets the file.
     void openFile(File* file);
+    // The file being edited, null once it is forgotten; for checks from outside.
+    File* getFile() const { return file; }
     // Steps digit pos mod 3 up or down by one, wrapping within 0 to 7.
     void changeValue(int pos, bool increase);
     // Called by OK with the file just written.

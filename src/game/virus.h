@@ -35,6 +35,8 @@ public:
     bool isAlive() const;
     // One step of the countdown on the tree below rootFolder; true when it harmed a file now.
     bool update(Folder* rootFolder);
+    // The files it made that a full disk took out again; they still count among its files.
+    const std::vector<File*>& getStrayFiles() const { return strayFiles; }
 
     bool active;
     Type type;

@@ -1,0 +1,356 @@
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk.h"
+#include "engine.h"
+#include "file.h"
+#include "fileManager.h"
+#include "firewallManager.h"
+#include "folder.h"
+#include "game.h"
+#include "gameInspector.h"
+#include "messageWindow.h"
+#include "sdlHandles.h"
+#include "taskManager.h"
+#include "testSupport.h"
+#include "text.h"
+#include "virus.h"
+#include "window.h"
+
+// Costs of the game's hot paths on the headless software renderer. The benchmarks run in the
+// order they are defined here; the peak memory comes first, so that it reflects a game and not
+// the large trees of the later ones.
+namespace {
+
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// Frames measured per run: four seconds of game, before the first download comes due.
+constexpr int FRAMES = 240;
+// Large enough that no tree of these benchmarks fills it.
+constexpr std::int64_t HUGE_DISK = 1000000000000000LL;
+const char* const FONT_PATH = "res/font.ttf";
+
+struct FontCloser {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+
+// For one benchmark: keeps the game's diagnostics off the table and, unless told otherwise,
+// the headless engine open with a fixed seed.
+class Session {
+public:
+    explicit Session(bool withEngine = true) : engine(withEngine) {
+        if (engine) {
+            testsupport::openEngine();
+            Engine::seedRandom(1);
+        }
+    }
+    ~Session() {
+        if (engine) {
+            testsupport::closeEngine();
+        }
+    }
+
+private:
+    testsupport::CaptureStdout quiet;
+    bool engine;
+};
+
+void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        Engine::setDeltaForTesting(FRAME_SECONDS);
+        Engine::runFrame();
+    }
+}
+
+// A game on screen, past its welcome message and running.
+Game* startGame() {
+    auto* game = new Game();
+    Engine::addObject(game);
+    GameInspector g(game);
+    g.welcomeMessage()->hide();
+    game->run();
+    return game;
+}
+
+void endGame(Game* game) {
+    Engine::getRoot()->removeChild(game);
+    delete game;
+}
+
+// Random downloads added until the folder holds `count` files.
+void fillFolder(Folder* folder, std::size_t count) {
+    while (folder->getFiles().size() < count) {
+        auto* file = new File();
+        if (!folder->addFile(file)) {
+            delete file;
+        }
+    }
+}
+
+// Takes every file out of the folder and deletes it, as the player's delete does.
+void emptyFolder(Folder* folder) {
+    while (!folder->getFiles().empty()) {
+        File* file = *folder->getFiles().begin();
+        folder->removeFile(file->getName());
+        delete file;
+    }
+}
+
+// The busy state: "Stažené" shown with 30 files, five viruses and ten tasks, none of which
+// comes due during the measured frames.
+void makeBusy(Game* game) {
+    GameInspector g(game);
+    TaskManager* tasks = g.taskManager();
+    Folder* root = g.userDisk()->getRootFolder();
+    Folder* downloads = root->getFolder("Stažené");
+
+    // Restore tasks are drawn from the files the user lost.
+    Folder* documents = root->getFolder("Dokumenty");
+    fillFolder(documents, 12);
+    emptyFolder(documents);
+    // Long steps make every attempt at a task due; the deadlines are held so that none runs out.
+    Engine::setDeltaForTesting(60.0);
+    for (int step = 0; step < 200 && tasks->getTasks().size() < 10; ++step) {
+        tasks->taskUpdate();
+        for (const auto& entry : tasks->getTasks()) {
+            if (entry.second->timeLeft != Task::NO_DEADLINE) {
+                entry.second->timeLeft = 45;
+            }
+        }
+    }
+
+    while (downloads->getFiles().size() > 30) {
+        File* extra = *downloads->getFiles().rbegin();
+        downloads->removeFile(extra->getName());
+        delete extra;
+    }
+    fillFolder(downloads, 30);
+    // Each new virus takes a clean file, so that no virus already there loses its last one.
+    for (File* file : downloads->getFiles()) {
+        if (tasks->getViruses().size() >= 5) {
+            break;
+        }
+        if (file->getVirusState().virus == nullptr) {
+            auto* virus = new Virus();
+            tasks->getViruses().push_back(virus);
+            file->setVirus(virus);
+        }
+    }
+    frames(5);
+}
+
+void reportBusyState(benchmark::State& state, Game* game) {
+    GameInspector g(game);
+    state.counters["rows"] = static_cast<double>(g.fileManager()->getRowFiles().size());
+    state.counters["viruses"] = static_cast<double>(g.taskManager()->getViruses().size());
+    state.counters["tasks"] = static_cast<double>(g.taskManager()->getTasks().size());
+}
+
+// The five folders of the game's user disk with `count` random files spread over them.
+Disk* diskWithFiles(int count) {
+    auto* disk = new Disk(HUGE_DISK, "Uživatel", false);
+    Folder* root = disk->getRootFolder();
+    std::vector<Folder*> folders;
+    for (const char* name : {"Stažené", "Dokumenty", "Obrázky", "Videa", "Programy"}) {
+        auto* folder = new Folder(name);
+        root->addFolder(folder);
+        folders.push_back(folder);
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* file = new File();
+        if (!folders[static_cast<std::size_t>(i) % folders.size()]->addFile(file)) {
+            delete file;
+            --i;
+        }
+    }
+    return disk;
+}
+
+// The row texts of a file panel showing 30 files, in a panel tall enough for all of them.
+struct PanelOf30 {
+    PanelOf30() : folder("Stažené"), panel(new FileManager(640, 30 * 28 + 100)) { fillFolder(&folder, 30); }
+    ~PanelOf30() { delete panel; }
+    std::vector<std::string> rowTexts() {
+        panel->display(&folder);
+        std::vector<std::string> texts;
+        auto list = testsupport::childrenOf(dynamic_cast<Group*>(testsupport::childrenOf(panel).at(1)));
+        for (Object* o : list) {
+            auto* text = dynamic_cast<Text*>(o);
+            if (text != nullptr && o != list.front()) {
+                texts.push_back(text->getText());
+            }
+        }
+        return texts;
+    }
+    Folder folder;
+    FileManager* panel;
+};
+
+// The process's peak resident size after one busy game of ten seconds; once only, as the peak
+// never goes down again.
+void BM_PeakMemoryAfterBusyGame(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        Game* game = startGame();
+        makeBusy(game);
+        frames(600);
+        endGame(game);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryAfterBusyGame)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameIdle(benchmark::State& state) {
+    Session session;
+    Game* game = startGame();
+    frames(5);
+    for (auto _ : state) {
+        Engine::setDeltaForTesting(FRAME_SECONDS);
+        Engine::runFrame();
+    }
+    endGame(game);
+}
+BENCHMARK(BM_FrameIdle)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
+void BM_FrameBusy(benchmark::State& state) {
+    Session session;
+    Game* game = startGame();
+    makeBusy(game);
+    for (auto _ : state) {
+        Engine::setDeltaForTesting(FRAME_SECONDS);
+        Engine::runFrame();
+    }
+    reportBusyState(state, game);
+    endGame(game);
+}
+BENCHMARK(BM_FrameBusy)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
+void BM_FilePanelRebuild30(benchmark::State& state) {
+    Session session;
+    PanelOf30 shown;
+    for (auto _ : state) {
+        shown.panel->display(&shown.folder);
+    }
+    state.counters["rows"] = static_cast<double>(shown.panel->getRowFiles().size());
+}
+BENCHMARK(BM_FilePanelRebuild30)->Unit(benchmark::kMicrosecond);
+
+void BM_Render30TextsFontKeptOpen(benchmark::State& state) {
+    Session session;
+    PanelOf30 shown;
+    const std::vector<std::string> rows = shown.rowTexts();
+    for (auto _ : state) {
+        for (const std::string& row : rows) {
+            Text text(row, 1.0, Color(255, 255, 255, 255), 0);
+            benchmark::DoNotOptimize(text.getWidth());
+        }
+    }
+    state.counters["texts"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_Render30TextsFontKeptOpen)->Unit(benchmark::kMicrosecond);
+
+// The same rendering as Text does, but with the font opened and closed around every text.
+void BM_Render30TextsFontOpenedEach(benchmark::State& state) {
+    Session session;
+    PanelOf30 shown;
+    const std::vector<std::string> rows = shown.rowTexts();
+    const int points = Text::pointSize(1.0);
+    const SDL_Color white{255, 255, 255, 255};
+    for (auto _ : state) {
+        for (const std::string& row : rows) {
+            FontPtr font(TTF_OpenFont(FONT_PATH, points));
+            SurfacePtr surface(TTF_RenderUTF8_Blended(font.get(), row.c_str(), white));
+            TexturePtr texture(SDL_CreateTextureFromSurface(Window::getRenderer(), surface.get()));
+            benchmark::DoNotOptimize(texture.get());
+        }
+    }
+    state.counters["texts"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_Render30TextsFontOpenedEach)->Unit(benchmark::kMicrosecond);
+
+void BM_DiskChangeRecount(benchmark::State& state) {
+    Session session;
+    Disk* disk = diskWithFiles(static_cast<int>(state.range(0)));
+    Folder* root = disk->getRootFolder();
+    FirewallManager firewall;
+    auto* tasks = new TaskManager(root->getFolder("Stažené"), root->getFolder("Obrázky"),
+                                  root->getFolder("Dokumenty"), root->getFolder("Programy"),
+                                  root->getFolder("Videa"), &firewall);
+    Folder* documents = root->getFolder("Dokumenty");
+    File* changed = *documents->getFiles().begin();
+    for (auto _ : state) {
+        tasks->diskChange(DiskChange(DiskChange::FILE_MODIFIED, documents, changed));
+    }
+    delete disk;
+    delete tasks;
+}
+BENCHMARK(BM_DiskChangeRecount)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FolderGetSize(benchmark::State& state) {
+    Session session(false);
+    Disk* disk = diskWithFiles(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(disk->getRootFolder()->getSize());
+    }
+    delete disk;
+}
+BENCHMARK(BM_FolderGetSize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Each backup goes to a fresh backup disk: two backups within one second share a name.
+void BM_Backup10000(benchmark::State& state) {
+    Session session(false);
+    Disk* disk = diskWithFiles(10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* target = new Disk(HUGE_DISK, "Zálohy", true);
+        state.ResumeTiming();
+        if (!disk->backup(target)) {
+            state.SkipWithError("the backup was refused");
+        }
+        state.PauseTiming();
+        delete target;
+        state.ResumeTiming();
+    }
+    delete disk;
+}
+BENCHMARK(BM_Backup10000)->Unit(benchmark::kMillisecond);
+
+// Engine start, the whole game built and its first frame presented.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    Session session(false);
+    for (auto _ : state) {
+        testsupport::openEngine();
+        auto* game = new Game();
+        Engine::addObject(game);
+        Engine::runFrame();
+        state.PauseTiming();
+        endGame(game);
+        testsupport::closeEngine();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The game writes results.bin into its working directory: a scratch one, with res/ linked in.
+    testsupport::ScratchDir dir;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
