@@ -13,6 +13,7 @@
 #include "image.h"
 #include "rectangle.h"
 #include "text.h"
+#include "utils.h"
 #include "vec2.h"
 
 namespace {
@@ -67,16 +68,6 @@ std::string formatRow(const char* pattern, ...) {
 
 bool onReadOnlyDisk(const Folder* folder) {
     return folder != nullptr && folder->getDisk() != nullptr && folder->getDisk()->isReadOnly();
-}
-
-// Whether folder is `ancestor` or lies below it. Both must still be alive.
-bool liesIn(const Folder* folder, const Folder* ancestor) {
-    for (const Folder* f = folder; f != nullptr && ancestor != nullptr; f = f->getParent()) {
-        if (f == ancestor) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace

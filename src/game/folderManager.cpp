@@ -20,16 +20,6 @@ constexpr std::int32_t WARNING_PERCENT = 90;
 // The one folder that must stay, whatever its flags say.
 const char* const DOWNLOADS = "Stažené";
 
-// Whether f is `ancestor` or lies anywhere below it, judged by the parent links as they are now.
-bool liesIn(const Folder* f, const Folder* ancestor) {
-    for (; f != nullptr; f = f->getParent()) {
-        if (f == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A name the parent refuses (a clash, a read-only disk) leaves the new folder unwanted.
 void createSubfolder(Folder* parent, const std::string& name) {
     auto* created = new Folder(name);

@@ -8,6 +8,7 @@
 #include "folder.h"
 #include "image.h"
 #include "text.h"
+#include "utils.h"
 #include "vec2.h"
 
 namespace {
@@ -113,9 +114,7 @@ bool PermissionSelector::diskChanged(const DiskChange& change) {
     if (change.type == DiskChange::FILE_REMOVED) {
         gone = change.file == file;
     } else if (change.type == DiskChange::FOLDER_REMOVED) {
-        for (const Folder* f = file->getFolder(); f != nullptr && !gone; f = f->getParent()) {
-            gone = f == change.folder;
-        }
+        gone = liesIn(file->getFolder(), change.folder);
     }
     if (gone) {
         file = nullptr;

@@ -133,3 +133,12 @@ void wstrToUtf8(std::string& dest, const std::u16string& src) {
         }
     }
 }
+
+bool liesIn(const Folder* folder, const Folder* ancestor) {
+    for (const Folder* f = folder; f != nullptr && ancestor != nullptr; f = f->getParent()) {
+        if (f == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -27,6 +27,9 @@ File* findRandomFile(Folder* folder);
 Folder* findRandomFolder(Folder* folder);
 // A size as "%.2f %s" with the unit B, kiB, MiB, GiB or TiB.
 std::string fileSizeToStr(std::int64_t sz);
+// Whether folder is `ancestor` or lies below it, by the parent links as they are now; false
+// when either is null. Both must still be alive.
+bool liesIn(const Folder* folder, const Folder* ancestor);
 // UTF-8 to 16-bit units; bytes that form no character become U+FFFD.
 void utf8toWStr(std::u16string& dest, const std::string& src);
 // 16-bit units to UTF-8, each unit on its own.
