@@ -330,7 +330,7 @@ TEST(Binfiles, GamesEndingAtOnceKeepEveryRecord) {
     }
 }
 
-TEST(Binfiles, PlayerWithoutRightsToTheFolder) {
+TEST(Binfiles, FolderThePlayerCannotWriteStillGetsTheEntry) {
     testsupport::ScratchDir scratch;
     const bool root = geteuid() == 0;
     // Others may pass through the scratch folder; only the shared one below is closed to them.
