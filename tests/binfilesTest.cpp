@@ -362,6 +362,7 @@ TEST(Binfiles, FolderThePlayerCannotWriteStillGetsTheEntry) {
     // A file the player may write but not read is left as it is.
     if (root || access(unreadable.c_str(), R_OK) != 0) {
         EXPECT_EQ(asPlayer(unreadable), REFUSED);
+        std::filesystem::permissions(unreadable, std::filesystem::perms(0644));
         EXPECT_EQ(readBytes(unreadable), firstFile());
     }
     EXPECT_EQ(namesIn("shared"), (std::set<std::string>{"results.bin", "writeOnly.bin"}));
