@@ -1,9 +1,13 @@
 // The score file writer appending to an arbitrary existing file. Input: one byte n, then the
-// new entry's text (n bytes, or what is left), then the existing file.
+// new entry's text (n bytes, or what is left), then the existing file. The file must be updated
+// where it stands: same inode, same mode, and nothing else made beside it.
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "binfiles.h"
@@ -58,11 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes old(data + 1 + textSize, data + size);
 
     fuzzsupport::writeFile(path, old);
+    struct stat before {};
+    struct stat after {};
+    stat(path.c_str(), &before);
     if (!writeScore(text, path)) {
         fuzzsupport::fail("writeScore refused a writable file");
     }
-    const Bytes after = fuzzsupport::readFile(path);
-    if (after != appended(old, text)) {
+    if (stat(path.c_str(), &after) != 0 || after.st_ino != before.st_ino || after.st_mode != before.st_mode) {
+        fuzzsupport::fail("the file was replaced instead of appended to");
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path() != path) {
+            fuzzsupport::fail("writeScore left " + entry.path().string() + " beside the file");
+        }
+    }
+    const Bytes written = fuzzsupport::readFile(path);
+    if (written != appended(old, text)) {
         fuzzsupport::fail("the appended file differs from the format");
     }
 
@@ -91,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Whatever the old bytes were, the reader agrees with the format on the new file.
-    fuzzsupport::checkReader(path, after);
+    fuzzsupport::checkReader(path, written);
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "binfiles.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,33 +30,6 @@ std::uint64_t fromBytes(const myUnion& field) {
         value |= static_cast<std::uint64_t>(field.byteArray[i]) << (8 * i);
     }
     return value;
-}
-
-// The whole file as it lies on disk. False when something is at the path that cannot be
-// read; a missing file reads as empty.
-bool readExisting(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) {
-        return true;
-    }
-    if (ec || status.type() != fs::file_type::regular) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return in.gcount() == size;
 }
 
 // Reads one byte while the stream is still good.
@@ -115,11 +92,156 @@ ReadOutcome readEntries(std::istream& in, std::string& result) {
     return ReadOutcome::READ;
 }
 
-void putField(std::vector<std::uint8_t>& out, std::uint64_t value) {
+using Bytes = std::vector<std::uint8_t>;
+
+void putField(Bytes& out, std::uint64_t value) {
     const myUnion field = toBytes(value);
     for (std::uint8_t b : field.byteArray) {
         out.push_back(invert(b));
     }
+}
+
+// One entry as it is stored: length, text and checksum, every byte inverted.
+Bytes entryBytes(const std::string& text) {
+    Bytes out;
+    out.reserve(text.size() + 9);
+    putField(out, text.size());
+    for (char c : text) {
+        out.push_back(invert(static_cast<std::uint8_t>(c)));
+    }
+    out.push_back(invert(static_cast<std::uint8_t>(getChecksum(text))));
+    return out;
+}
+
+// Owns one open file descriptor.
+class FileHandle {
+public:
+    explicit FileHandle(int fd = -1) : fd(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FileHandle& operator=(FileHandle&&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    int get() const { return fd; }
+    bool valid() const { return fd >= 0; }
+
+private:
+    int fd;
+};
+
+// Never block on a FIFO, never become a terminal's controlling process, never leak into a child.
+const int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+bool regularFile(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); }
+
+// A file that nobody may write is left alone, by root too, who could open it anyway.
+bool writableMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// Opens the score file for reading and writing where it stands, following a link, and makes
+// it when it is missing. Anything at the path that cannot be read, is no regular file or is
+// read-only is not opened for writing at all.
+FileHandle openScoreFile(const std::string& path) {
+    FileHandle probe(::open(path.c_str(), O_RDONLY | OPEN_FLAGS));
+    if (!probe.valid()) {
+        if (errno != ENOENT) {
+            return FileHandle();
+        }
+        // Without O_EXCL: a game ending at the same moment may have made it just now, and then
+        // both append to the same file.
+        FileHandle made(::open(path.c_str(), O_RDWR | O_CREAT | OPEN_FLAGS, 0666));
+        struct stat st;
+        if (!made.valid() || !regularFile(made.get(), st)) {
+            return FileHandle();
+        }
+        return made;
+    }
+    struct stat probed;
+    if (!regularFile(probe.get(), probed) || !writableMode(probed)) {
+        return FileHandle();
+    }
+    FileHandle file(::open(path.c_str(), O_RDWR | OPEN_FLAGS));
+    struct stat opened;
+    if (!file.valid() || !regularFile(file.get(), opened) || opened.st_dev != probed.st_dev ||
+        opened.st_ino != probed.st_ino) {
+        return FileHandle();
+    }
+    return file;
+}
+
+// Moves size bytes at offset with pread or pwrite, carrying on after an interrupted or short
+// transfer; false when one moves nothing.
+template <typename Byte, typename Transfer>
+bool transferAt(int fd, Byte* data, std::size_t size, off_t offset, Transfer transfer) {
+    while (size > 0) {
+        const ssize_t n = transfer(fd, data, size, offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
+    return transferAt(fd, data, size, offset, ::pread);
+}
+
+bool writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    return transferAt(fd, data, size, offset, ::pwrite);
+}
+
+// Puts back the first headSize bytes that a failed write may have overwritten and cuts off
+// what it added. Should this fail too, nothing more can be done here.
+void restore(int fd, const std::uint8_t* head, std::size_t headSize, off_t size) {
+    if (headSize == 0 || writeAt(fd, head, headSize, 0)) {
+        static_cast<void>(::ftruncate(fd, size) == 0);
+    }
+}
+
+// A file too short to hold a count holds no entry: it becomes the count 1 and the entry.
+bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
+    Bytes old(static_cast<std::size_t>(oldSize));
+    if (!readAt(fd, old.data(), old.size(), 0)) {
+        return false;
+    }
+    Bytes bytes;
+    putField(bytes, 1);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+    if (!writeAt(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0) {
+        restore(fd, old.data(), old.size(), oldSize);
+        return false;
+    }
+    return true;
+}
+
+// The entry goes after the old ones and reaches the disk before the count is raised, so the
+// old entries are never written over and a crash in between loses only the new entry: the
+// reader stops after the count's last entry.
+bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
+    myUnion count{};
+    if (!readAt(fd, count.byteArray, sizeof(count.byteArray), 0)) {
+        return false;
+    }
+    if (!writeAt(fd, entry.data(), entry.size(), oldSize) || ::fsync(fd) != 0) {
+        restore(fd, nullptr, 0, oldSize);
+        return false;
+    }
+    // The stored count is inverted, so lowering it by one raises the count by one.
+    const myUnion raised = toBytes(fromBytes(count) - 1);
+    if (!writeAt(fd, raised.byteArray, sizeof(raised.byteArray), 0)) {
+        restore(fd, count.byteArray, sizeof(count.byteArray), oldSize);
+        return false;
+    }
+    return ::fsync(fd) == 0;
 }
 
 }  // namespace
@@ -133,50 +255,20 @@ std::int8_t getChecksum(std::string text) {
 }
 
 bool writeScore(std::string output, std::string path) {
-    std::vector<std::uint8_t> old;
-    if (!readExisting(path, old)) {
+    const FileHandle file = openScoreFile(path);
+    if (!file.valid()) {
         return false;
     }
-
-    std::vector<std::uint8_t> bytes;
-    if (old.size() >= 8) {
-        // The stored count is inverted, so lowering it by one raises the count by one.
-        myUnion field{};
-        for (int i = 0; i < 8; ++i) {
-            field.byteArray[i] = old[static_cast<std::size_t>(i)];
-        }
-        const myUnion raised = toBytes(fromBytes(field) - 1);
-        bytes.assign(std::begin(raised.byteArray), std::end(raised.byteArray));
-        bytes.insert(bytes.end(), old.begin() + 8, old.end());
-    } else {
-        putField(bytes, 1);
+    // Held until the file is closed: games ending at once append one after the other, and each
+    // sees the entries of those before it.
+    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    putField(bytes, output.size());
-    for (char c : output) {
-        bytes.push_back(invert(static_cast<std::uint8_t>(c)));
-    }
-    bytes.push_back(invert(static_cast<std::uint8_t>(getChecksum(output))));
-
-    // The new file is written beside the old one and replaces it in one step, so a failed or
-    // interrupted write leaves the old entries whole.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0) {
         return false;
     }
-    return true;
+    const Bytes entry = entryBytes(output);
+    return st.st_size < 8 ? writeWhole(file.get(), st.st_size, entry) : appendEntry(file.get(), st.st_size, entry);
 }
 
 std::string readScore(std::string path) {

@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binfiles.h"
@@ -40,6 +52,58 @@ Bytes firstFile() {
     return b;
 }
 
+// The entry that the all-zero record adds after the count.
+Bytes zeroEntry() {
+    const Bytes first = firstFile();
+    return Bytes(first.begin() + 8, first.end());
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::filesystem::perms modeOf(const std::string& path) {
+    return std::filesystem::symlink_status(path).permissions();
+}
+
+// Runs body in a forked child, which may change its limits and identity without touching this
+// process, and gives back the child's exit status (-1 when it did not exit normally).
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Exit statuses of the children below.
+const int WROTE = 0;
+const int REFUSED = 1;
+const int SETUP_FAILED = 2;
+
+int writeStatus(const std::string& text, const std::string& path) {
+    return writeScore(text, path) ? WROTE : REFUSED;
+}
+
+// Drops every privilege for the user and group nobody.
+bool becomeNobody() {
+    const uid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
+
 }  // namespace
 
 TEST(Binfiles, ChecksumWrapsAtEightBits) {
@@ -53,7 +117,7 @@ TEST(Binfiles, FirstEntryIsTheDocumentedThirtySevenBytes) {
     testsupport::ScratchDir scratch;
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
     EXPECT_EQ(readBytes(PATH), firstFile());
-    EXPECT_FALSE(std::filesystem::exists(std::string(PATH) + ".tmp"));
+    EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
 }
 
 TEST(Binfiles, SecondEntryRaisesTheCountAndKeepsTheFirst) {
@@ -92,36 +156,244 @@ TEST(Binfiles, ExistingContentIsCopiedUnverified) {
     EXPECT_EQ(bytes[19], static_cast<std::uint8_t>(~'x'));  // the checksum of one byte is that byte
 }
 
-TEST(Binfiles, UnreadableOrUnwritablePlacesLeaveEverythingAsItWas) {
+TEST(Binfiles, EightByteFileGetsItsCountRaisedAndTheEntryAlone) {
     testsupport::ScratchDir scratch;
-    // Something that is not a readable file stands at the path: it is not taken for a missing file.
-    std::filesystem::create_directory(PATH);
-    EXPECT_FALSE(writeScore(ZERO_RECORD, PATH));
-    EXPECT_TRUE(std::filesystem::is_directory(PATH));
-    std::filesystem::remove(PATH);
-
-    // The new file cannot be written beside the old one: the old one stays whole.
+    writeBytes(PATH, {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // count 3, no entries
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
-    std::filesystem::create_directory(std::string(PATH) + ".tmp");
-    EXPECT_FALSE(writeScore(ZERO_RECORD, PATH));
-    EXPECT_EQ(readBytes(PATH), firstFile());
-    std::filesystem::remove(std::string(PATH) + ".tmp");
+    EXPECT_EQ(readBytes(PATH), concat({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, zeroEntry()));
+}
 
+TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [] { std::filesystem::create_directory(PATH); }},
+        {"a read-only file",
+         [] {
+             writeBytes(PATH, firstFile());
+             std::filesystem::permissions(PATH, std::filesystem::perms(0444));
+         }},
+        {"a read-only empty file",
+         [] {
+             writeBytes(PATH, {});
+             std::filesystem::permissions(PATH, std::filesystem::perms(0444));
+         }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(PATH, 0666), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        c.make();
+        const auto type = std::filesystem::symlink_status(PATH).type();
+        const auto mode = modeOf(PATH);
+        const Bytes bytes = type == std::filesystem::file_type::regular ? readBytes(PATH) : Bytes();
+        EXPECT_FALSE(writeScore(ZERO_RECORD, PATH));
+        EXPECT_EQ(std::filesystem::symlink_status(PATH).type(), type);
+        EXPECT_EQ(modeOf(PATH), mode);
+        if (type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(readBytes(PATH), bytes);
+        }
+        EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
+    }
+
+    testsupport::ScratchDir scratch;
     EXPECT_FALSE(writeScore(ZERO_RECORD, "no-such-folder/results.bin"));
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
-TEST(Binfiles, FailedWriteKeepsTheOldFile) {
+TEST(Binfiles, AppendsWhereTheFileStandsAndKeepsItsMode) {
     testsupport::ScratchDir scratch;
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full to stand for a full disk";
-    }
+    std::filesystem::create_directory("elsewhere");
+
+    // A link stays a link, and its target gets the entry.
+    writeBytes("elsewhere/kept.bin", firstFile());
+    std::filesystem::create_symlink("elsewhere/kept.bin", PATH);
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
-    // A full device takes the place of the temporary file.
-    std::filesystem::create_symlink("/dev/full", std::string(PATH) + ".tmp");
-    EXPECT_FALSE(writeScore(ZERO_RECORD, PATH));
-    EXPECT_EQ(readBytes(PATH), firstFile());
-    EXPECT_FALSE(std::filesystem::exists(std::string(PATH) + ".tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(PATH));
+    EXPECT_EQ(readScore("elsewhere/kept.bin"), ZERO_RECORD + ZERO_RECORD);
+    std::filesystem::remove(PATH);
+
+    // A link to a file not yet made makes it there.
+    std::filesystem::create_symlink("elsewhere/new.bin", PATH);
+    ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+    EXPECT_TRUE(std::filesystem::is_symlink(PATH));
+    EXPECT_EQ(readBytes("elsewhere/new.bin"), firstFile());
+    std::filesystem::remove(PATH);
+
+    // A private file stays private.
+    writeBytes(PATH, firstFile());
+    std::filesystem::permissions(PATH, std::filesystem::perms(0600));
+    ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+    EXPECT_EQ(modeOf(PATH), std::filesystem::perms(0600));
+    EXPECT_EQ(readScore(PATH), ZERO_RECORD + ZERO_RECORD);
+
+    EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", "elsewhere", PATH}));
+    EXPECT_EQ(namesIn("elsewhere"), (std::set<std::string>{"kept.bin", "new.bin"}));
+}
+
+TEST(Binfiles, StrayNamesBesideTheFileAreNeitherFollowedNorLeftBehind) {
+    const std::string stray = std::string(PATH) + ".tmp";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to an unrelated file", [&] { std::filesystem::create_symlink("unrelated.txt", stray); }},
+        {"a folder", [&] { std::filesystem::create_directory(stray); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes("unrelated.txt", {'k', 'e', 'e', 'p'});
+        c.make();
+        ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+        ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+        EXPECT_EQ(readScore(PATH), ZERO_RECORD + ZERO_RECORD);
+        EXPECT_EQ(readBytes("unrelated.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+        EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", "unrelated.txt", stray, PATH}));
+    }
+}
+
+TEST(Binfiles, WriteCutShortLeavesEveryOldByte) {
+    struct Case {
+        const char* what;
+        Bytes old;
+        rlim_t limit;  // the largest file size the writer may make
+    };
+    const Case cases[] = {
+        {"the entry cut in the middle", firstFile(), 40},
+        {"no room for the entry at all", firstFile(), 37},
+        {"only the count fits", Bytes(8, 0xFF), 12},
+        {"a file too short for a count", {0x01, 0x02, 0x03}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, c.old);
+        const int status = inChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return SETUP_FAILED;
+            }
+            return writeStatus(ZERO_RECORD, PATH);
+        });
+        EXPECT_EQ(status, REFUSED);
+        EXPECT_EQ(readBytes(PATH), c.old);
+        EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
+    }
+}
+
+TEST(Binfiles, GamesEndingAtOnceKeepEveryRecord) {
+    const int writers = 8;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testsupport::ScratchDir scratch;
+        // The first round starts with no file, so the writers also race to make it.
+        if (round > 0) {
+            writeBytes(PATH, firstFile());
+        }
+        std::promise<void> go;
+        const std::shared_future<void> released = go.get_future().share();
+        std::vector<std::thread> threads;
+        std::vector<std::string> records;
+        for (int w = 0; w < writers; ++w) {
+            records.push_back("0," + std::to_string(round) + "," + std::to_string(w) + ",0,0,0,0,0,0,0\n");
+        }
+        bool wrote[writers] = {};
+        for (int w = 0; w < writers; ++w) {
+            threads.emplace_back([&, w] {
+                released.wait();
+                wrote[w] = writeScore(records[static_cast<std::size_t>(w)], PATH);
+            });
+        }
+        go.set_value();
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        for (int w = 0; w < writers; ++w) {
+            EXPECT_TRUE(wrote[w]) << "writer " << w;
+        }
+        if (round > 0) {
+            records.push_back(ZERO_RECORD);
+        }
+        std::vector<std::string> found;
+        std::istringstream texts(readScore(PATH));
+        for (std::string line; std::getline(texts, line);) {
+            found.push_back(line + "\n");
+        }
+        std::sort(records.begin(), records.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, records);
+    }
+}
+
+TEST(Binfiles, FolderThePlayerCannotWriteStillGetsTheEntry) {
+    testsupport::ScratchDir scratch;
+    const bool root = geteuid() == 0;
+    // Others may pass through the scratch folder; only the shared one below is closed to them.
+    std::filesystem::permissions(scratch.path(), std::filesystem::perms(0755));
+    std::filesystem::create_directory("shared");
+    const std::string writable = scratch.file("shared/results.bin");
+    const std::string unreadable = scratch.file("shared/writeOnly.bin");
+    writeBytes(writable, firstFile());
+    writeBytes(unreadable, firstFile());
+    std::filesystem::permissions(writable, std::filesystem::perms(0666));
+    std::filesystem::permissions(unreadable, std::filesystem::perms(0222));
+    std::filesystem::permissions("shared", std::filesystem::perms(0555));
+    if (!root && access("shared", W_OK) == 0) {
+        std::filesystem::permissions("shared", std::filesystem::perms(0755));
+        GTEST_SKIP() << "not root, and this process can write to a folder of mode 0555";
+    }
+    const auto asPlayer = [&](const std::string& path) {
+        return inChild([&] {
+            if (root && !becomeNobody()) {
+                return SETUP_FAILED;
+            }
+            return writeStatus(ZERO_RECORD, path);
+        });
+    };
+
+    // A writable file in a folder the player cannot write to gets its entry.
+    EXPECT_EQ(asPlayer(writable), WROTE);
+    EXPECT_EQ(readScore(writable), ZERO_RECORD + ZERO_RECORD);
+    // A file the player may write but not read is left as it is.
+    if (root || access(unreadable.c_str(), R_OK) != 0) {
+        EXPECT_EQ(asPlayer(unreadable), REFUSED);
+        std::filesystem::permissions(unreadable, std::filesystem::perms(0644));
+        EXPECT_EQ(readBytes(unreadable), firstFile());
+    }
+    EXPECT_EQ(namesIn("shared"), (std::set<std::string>{"results.bin", "writeOnly.bin"}));
+    std::filesystem::permissions("shared", std::filesystem::perms(0755));
+}
+
+TEST(Binfiles, LargeFileIsNotHeldInMemory) {
+    testsupport::ScratchDir scratch;
+    // A sparse file: a count of 1 followed by a quarter of a gigabyte that nothing reads.
+    const std::uintmax_t size = 256u << 20;
+    writeBytes(PATH, firstFile());
+    std::filesystem::resize_file(PATH, size);
+    const int status = inChild([] {
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_SELF, &before);
+        const int wrote = writeStatus(ZERO_RECORD, PATH);
+        getrusage(RUSAGE_SELF, &after);
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        return wrote == WROTE && grownKiB < 32 * 1024 ? WROTE : REFUSED;
+    });
+    EXPECT_EQ(status, WROTE);
+    ASSERT_EQ(std::filesystem::file_size(PATH), size + zeroEntry().size());
+    std::ifstream in(PATH, std::ios::binary);
+    Bytes head(8);
+    in.read(reinterpret_cast<char*>(head.data()), 8);
+    EXPECT_EQ(head, (Bytes{0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Bytes tail(zeroEntry().size());
+    in.seekg(static_cast<std::streamoff>(size));
+    in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    EXPECT_EQ(tail, zeroEntry());
 }
 
 TEST(Binfiles, ReaderReportsEachKindOfDamage) {

@@ -77,6 +77,16 @@ TEST(GameResult, AppendWritesOneEntryWithLineBreak) {
     EXPECT_EQ(bytes.size(), 8u + (9u + 21u) + (9u + 20u));
 }
 
+TEST(GameResult, EveryCounterKeepsItsPlaceInTheText) {
+    // No two counters alike, so a counter written in another's place shows.
+    const GameResult r = record({9, 1, 22, 333, 4444, -5, 66, 777, INT_MAX, INT_MIN});
+    const std::string text = "9,1,22,333,4444,-5,66,777,2147483647,-2147483648";
+    EXPECT_EQ(r.serialize(), text);
+    testsupport::ScratchDir scratch;
+    GameResult::appendResult(r, "results.bin");
+    EXPECT_EQ(readScore("results.bin"), text + "\n");
+}
+
 TEST(GameResult, AppendToAnUnwritablePlaceIsQuiet) {
     testsupport::ScratchDir scratch;
     testsupport::CaptureStdout out;
