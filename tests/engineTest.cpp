@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,10 @@ struct RandomCase {
     int r;
     int expected;
 };
+
+void PrintTo(const RandomCase& c, std::ostream* os) {
+    *os << "random(" << c.min << ", " << c.max << ") at r = " << c.r << " gives " << c.expected;
+}
 
 class EngineRandomScale : public ::testing::TestWithParam<RandomCase> {};
 
