@@ -24,7 +24,9 @@ struct HitCase {
     bool hit;
 };
 
-void PrintTo(const HitCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ") " << (c.hit ? "hit" : "miss"); }
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ") " << (c.hit ? "hit" : "miss");
+}
 
 class RectangleHit : public ::testing::TestWithParam<HitCase> {};
 
