@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine.h"
@@ -21,6 +24,10 @@ struct HitCase {
     bool hit;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ") " << (c.hit ? "hit" : "miss");
+}
+
 class RectangleHit : public ::testing::TestWithParam<HitCase> {};
 
 }  // namespace
@@ -34,7 +41,11 @@ TEST_P(RectangleHit, EdgesBelongToTheRectangle) {
 INSTANTIATE_TEST_SUITE_P(Table, RectangleHit,
                          ::testing::Values(HitCase{15, 15, true}, HitCase{5, 5, true}, HitCase{10, 10, true},
                                            HitCase{15.01, 15, false}, HitCase{4.99, 5, false},
-                                           HitCase{10, 15.5, false}));
+                                           HitCase{10, 15.5, false}),
+                         [](const ::testing::TestParamInfo<HitCase>& info) {
+                             return "at_" + testsupport::paramName(info.param.x) + "_" +
+                                    testsupport::paramName(info.param.y);
+                         });
 
 TEST(Drawables, HiddenOrDisabledRefuseEveryPoint) {
     Rectangle r(10, 10, Color(0, 0, 0, 255));
@@ -55,6 +66,20 @@ TEST(Drawables, HeadlessTextFailsAtEveryRendering) {
     Rectangle silent(4, 4, Color(1, 1, 1, 1));
     EXPECT_FALSE(silent.hasTexture());
     EXPECT_EQ(capture.take(), "Error while creating text.\nError while creating text.\nError while creating text.\n");
+}
+
+TEST(Drawables, RectangleSettersRebuildEvenWithTheSameValue) {
+    // A rectangle that cannot be built reports every attempt, so each rebuild shows.
+    testsupport::CaptureStdout capture;
+    Rectangle r(-1, 5, Color(1, 2, 3, 4));
+    r.setColor(Color(1, 2, 3, 4));
+    r.setWidth(-1);
+    r.setHeight(5);
+    std::string expected;
+    for (int built = 0; built < 4; ++built) {
+        expected += "Error while creating rectangle.\n";
+    }
+    EXPECT_EQ(capture.take(), expected);
 }
 
 TEST(Drawables, NegativeRectangleReportsItsFailure) {
@@ -182,3 +207,75 @@ TEST_F(DrawablesInWindow, PicturesAreLoadedOncePerPath) {
               "load new texture\nError while loading nothing.png\n"
               "load new texture\n");
 }
+
+namespace {
+
+struct SetterCase {
+    const char* name;
+    int width;
+    int height;
+    std::function<void(Rectangle&)> apply;
+    Uint32 expected;  // the pixel at (5, 5) after the next frame
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
+
+class RectangleSetter : public DrawablesInWindow, public ::testing::WithParamInterface<SetterCase> {};
+
+const Color RED(255, 0, 0, 255);
+
+}  // namespace
+
+// The setters rebuild the texture at once: only the rebuilt texture gives the drawn colour.
+TEST_P(RectangleSetter, RebuildsTheTextureAtOnce) {
+    const SetterCase& c = GetParam();
+    testsupport::CaptureStdout quiet;  // the starts that cannot be built say so
+    auto* r = new Rectangle(c.width, c.height, RED);
+    Engine::addObject(r);
+    c.apply(*r);
+    Engine::runFrame();
+    EXPECT_EQ(testsupport::readPixel(5, 5), c.expected);
+    Engine::getRoot()->removeChildren(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RectangleSetter,
+    ::testing::Values(SetterCase{"SetColorRepaints", 10, 10, [](Rectangle& r) { r.setColor(Color(0, 0, 255, 255)); },
+                                 0x0000FFFFu},
+                      SetterCase{"SetWidthBuildsAMissingTexture", -1, 10, [](Rectangle& r) { r.setWidth(10); },
+                                 0xFF0000FFu},
+                      SetterCase{"SetHeightBuildsAMissingTexture", 10, -1, [](Rectangle& r) { r.setHeight(10); },
+                                 0xFF0000FFu}),
+    [](const ::testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DrawableKind {
+    const char* name;
+    std::function<std::unique_ptr<Clickable>()> make;
+};
+
+void PrintTo(const DrawableKind& k, std::ostream* os) { *os << k.name; }
+
+class DrawableHit : public DrawablesInWindow, public ::testing::WithParamInterface<DrawableKind> {};
+
+}  // namespace
+
+TEST_P(DrawableHit, HiddenOrDisabledRefuseThePoint) {
+    testsupport::CaptureStdout quiet;  // a picture's first load is announced
+    std::unique_ptr<Clickable> d = GetParam().make();
+    d->setPosition(Vec2(20, 20));
+    EXPECT_TRUE(d->isAt(22, 22));
+    d->setVisible(false);
+    EXPECT_FALSE(d->isAt(22, 22));
+    d->setVisible(true);
+    d->setEnabled(false);
+    EXPECT_FALSE(d->isAt(22, 22));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DrawableHit,
+    ::testing::Values(DrawableKind{"Text",
+                                   [] { return std::make_unique<Text>("Ahoj", 1.0, Color(255, 255, 255, 255), 0); }},
+                      DrawableKind{"Image", [] { return std::make_unique<Image>("res/folder.png", 0, 0); }}),
+    [](const ::testing::TestParamInfo<DrawableKind>& info) { return std::string(info.param.name); });

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine.h"
 #include "group.h"
@@ -17,6 +21,10 @@ struct RandomCase {
     int r;
     int expected;
 };
+
+void PrintTo(const RandomCase& c, std::ostream* os) {
+    *os << "random(" << c.min << ", " << c.max << ") at r = " << c.r << " gives " << c.expected;
+}
 
 class EngineRandomScale : public ::testing::TestWithParam<RandomCase> {};
 
@@ -34,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineRandomScale,
                                            RandomCase{20, 10, 32767, 10}, RandomCase{20, 10, 0, 20},
                                            RandomCase{-5, 5, 16384, 0}, RandomCase{0, 2000000000, 32767, 2000000000},
                                            RandomCase{-2147483647 - 1, 2147483647, 32767, 2147483647},
-                                           RandomCase{-2147483647 - 1, 2147483647, 0, -2147483647 - 1}));
+                                           RandomCase{-2147483647 - 1, 2147483647, 0, -2147483647 - 1}),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                             const RandomCase& c = info.param;
+                             return testsupport::paramName(c.min) + "_to_" + testsupport::paramName(c.max) +
+                                    "_at_r" + std::to_string(c.r);
+                         });
 
 TEST(EngineRandom, UnseededSequenceRepeatsAfterReseed) {
     Engine::seedRandom(1);
@@ -91,11 +104,148 @@ TEST(EngineInputRoot, PrintsItsLineAndIsForgottenWhenDestroyed) {
     EXPECT_EQ(capture.take(), expected.str());
 }
 
+class EngineWindowMode : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { testsupport::closeEngine(); }
+};
+
+TEST_P(EngineWindowMode, LogicalSizeStaysTheRequestedOne) {
+    const bool fullscreen = GetParam();
+    ASSERT_TRUE(fullscreen ? testsupport::openEngineFullscreen(1280, 720) : testsupport::openEngine(1280, 720));
+    int logicalW = 0;
+    int logicalH = 0;
+    SDL_RenderGetLogicalSize(Window::getRenderer(), &logicalW, &logicalH);
+    EXPECT_EQ(logicalW, 1280);
+    EXPECT_EQ(logicalH, 720);
+    if (fullscreen) {
+        SDL_DisplayMode desktop;
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+        // Otherwise the two cases could not be told apart.
+        ASSERT_NE(desktop.w, 1280);
+        EXPECT_EQ(Window::getWidth(), desktop.w);
+        EXPECT_EQ(Window::getHeight(), desktop.h);
+    } else {
+        EXPECT_EQ(Window::getWidth(), 1280);
+        EXPECT_EQ(Window::getHeight(), 720);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EngineWindowMode, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Fullscreen" : "Windowed");
+                         });
+
 class EngineFrames : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
-    void TearDown() override { testsupport::closeEngine(); }
+    void TearDown() override {
+        Engine::setClockForTesting(nullptr);
+        testsupport::closeEngine();
+    }
 };
+
+namespace {
+
+// Drives the real loop over a scripted clock: run() reads the first tick value when it
+// starts and one more after each frame, and the loop stops after the frame that read the
+// last one. Returns what the frames printed; deltas, when given, gets the delta that each
+// frame's update saw.
+std::string runOverTicks(const std::vector<std::uint32_t>& ticks, std::vector<double>* deltas = nullptr) {
+    struct Script : Group {
+        Script(std::size_t frames, std::vector<double>* deltas) : Group("script"), frames(frames), deltas(deltas) {}
+        void update() override {
+            if (deltas != nullptr) {
+                deltas->push_back(Engine::getDelta());
+            }
+            if (++done == frames) {
+                Engine::stop();
+            }
+        }
+        std::size_t frames;
+        std::vector<double>* deltas;
+        std::size_t done = 0;
+    } script(ticks.size() - 1, deltas);
+    std::size_t next = 0;
+    Engine::setClockForTesting([&] { return ticks.at(next++); });
+    Engine::addObject(&script);
+    testsupport::CaptureStdout capture;
+    Engine::run();
+    Engine::getRoot()->removeChild(&script);
+    Engine::setClockForTesting(nullptr);
+    return capture.take();
+}
+
+// Tick values that start at 0 and advance by each step in turn.
+std::vector<std::uint32_t> ticksAfter(const std::vector<std::uint32_t>& steps) {
+    std::vector<std::uint32_t> ticks{0};
+    for (std::uint32_t step : steps) {
+        ticks.push_back(ticks.back() + step);
+    }
+    return ticks;
+}
+
+}  // namespace
+
+TEST_F(EngineFrames, UpdatesSeeThePreviousFrameLength) {
+    std::vector<double> deltas;
+    runOverTicks({5000, 5016, 5050, 5051}, &deltas);
+    ASSERT_EQ(deltas.size(), 3u);
+    EXPECT_DOUBLE_EQ(deltas[0], 0.0);
+    EXPECT_NEAR(deltas[1], 0.016, 1e-9);
+    EXPECT_NEAR(deltas[2], 0.034, 1e-9);
+}
+
+TEST_F(EngineFrames, FrameRateLineAfterMoreThanThreeSeconds) {
+    // Exactly 3 s is not enough; 1 ms more prints 4 frames in 3.001 s.
+    std::vector<std::uint32_t> steps{1000, 1000, 1000, 1};
+    // Then, counted afresh: 180 frames in 2.991 s, and a 181st of 17 ms makes 3.008 s.
+    steps.insert(steps.end(), 111, 17);
+    steps.insert(steps.end(), 69, 16);
+    steps.push_back(17);
+    // A frame after the line starts a new count.
+    steps.push_back(16);
+    EXPECT_EQ(runOverTicks(ticksAfter(steps)), "FPS: 1.33289 0.001\nFPS: 60.1729 0.017\n");
+}
+
+TEST_F(EngineFrames, HandedOverObjectsDieAfterThePresentInTheirOrder) {
+    std::vector<std::string> log;
+    // Logs its destruction and hands its heir over from its destructor.
+    struct Mortal : Group {
+        Mortal(const std::string& name, std::vector<std::string>* log, Object* heir = nullptr)
+            : Group(name), log(log), heir(heir) {}
+        ~Mortal() override {
+            log->push_back("destroy " + name);
+            Engine::destroyLater(heir);
+        }
+        std::vector<std::string>* log;
+        Object* heir;
+    };
+    struct Painter : Group {
+        explicit Painter(std::vector<std::string>* log) : Group("painter"), log(log) {}
+        void render() override { log->push_back("render"); }
+        std::vector<std::string>* log;
+    } painter(&log);
+    auto* heir = new Mortal("heir", &log);
+    auto* first = new Mortal("first", &log, heir);
+    auto* second = new Mortal("second", &log);
+    auto* third = new Mortal("third", &log);
+    Rectangle trigger(10, 10, Color(0, 0, 0, 255));
+    trigger.setOnClickFunc([&](int, int, bool) {
+        Engine::destroyLater(third);
+        Engine::destroyLater(first);
+        Engine::destroyLater(second);
+        log.push_back("handed over");
+        return true;
+    });
+    Engine::addObject(&trigger);
+    Engine::addObject(&painter);
+    testsupport::pushClick(5, 5);
+    Engine::runFrame();
+    // The heir, handed over while the list is emptied, dies at once, inside its handler's destructor.
+    EXPECT_EQ(log, (std::vector<std::string>{"handed over", "render", "destroy third", "destroy first",
+                                             "destroy heir", "destroy second"}));
+    Engine::getRoot()->removeChildren(false);
+}
 
 TEST_F(EngineFrames, OpensTheRequestedWindow) {
     EXPECT_EQ(Window::getWidth(), 1280);
@@ -107,9 +257,14 @@ TEST_F(EngineFrames, OpensTheRequestedWindow) {
 TEST_F(EngineFrames, RunEndsAfterTheFrameThatStopped) {
     int updates = 0;
     int clicks = 0;
+    std::vector<SDL_Scancode> keys;
     auto* r = new Rectangle(100, 100, Color(0, 0, 255, 255));
     r->setOnClickFunc([&](int, int, bool) {
         ++clicks;
+        return true;
+    });
+    r->setKeyDownFunc([&](const SDL_Scancode& sc) {
+        keys.push_back(sc);
         return true;
     });
     Engine::addObject(r);
@@ -119,12 +274,15 @@ TEST_F(EngineFrames, RunEndsAfterTheFrameThatStopped) {
         int* n;
     } counter(&updates);
     Engine::addObject(&counter);
-    // Escape stops the loop, and the click after it in the same frame is still handled.
+    // Escape stops the loop and still reaches the key callbacks; the events after it in the
+    // same frame are still handled.
     testsupport::pushKey(SDL_SCANCODE_ESCAPE);
     testsupport::pushClick(5, 5);
+    testsupport::pushKey(SDL_SCANCODE_A);
     Engine::run();
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, (std::vector<SDL_Scancode>{SDL_SCANCODE_ESCAPE, SDL_SCANCODE_A}));
     EXPECT_EQ(testsupport::readPixel(50, 50), 0x0000FFFFu);
     Engine::getRoot()->removeChildren(false);
     delete r;

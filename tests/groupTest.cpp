@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,4 +213,28 @@ TEST_F(GroupInFrame, DestroyLaterOutsideAPassIsImmediate) {
     Engine::destroyLater(new Mortal(&deaths));
     EXPECT_EQ(deaths, 1);
     Engine::destroyLater(nullptr);
+}
+
+TEST(Group, IterateChildrenWalksASnapshot) {
+    std::vector<std::string> log;
+    Group g("g");
+    Probe first("first", &log), doomed("doomed", &log), last("last", &log);
+    g.addChild(&first);
+    g.addChild(&doomed);
+    g.addChild(&last);
+    // Enough newcomers that the live list has to grow while it is being walked.
+    std::vector<std::unique_ptr<Probe>> newcomers;
+    std::vector<std::string> visited;
+    g.iterateChildren([&](Object* o) {
+        visited.push_back(o->getName());
+        if (o == &first) {
+            g.removeChild(&doomed);
+            for (int i = 0; i < 16; ++i) {
+                newcomers.push_back(std::make_unique<Probe>("new", &log));
+                g.addChild(newcomers.back().get());
+            }
+        }
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(testsupport::childrenOf(&g).size(), 18u);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,3 +167,64 @@ TEST_F(InputDispatch, RemovingOrDestroyingTheHoveredObjectForgetsItSilently) {
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"I in", "I in", "G in"}));
 }
+
+namespace {
+
+// A group that destroys what it holds, as the screen classes do.
+class Owner : public Group {
+public:
+    using Group::Group;
+    ~Owner() override { removeChildren(true); }
+};
+
+struct RemovalCase {
+    const char* name;
+    bool destroys;
+    std::function<void(Group* scene)> remove;  // takes the group named "holder" out of the scene
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class InputRemoval : public InputDispatch, public ::testing::WithParamInterface<RemovalCase> {};
+
+}  // namespace
+
+// The hovered object lies two levels below the child taken out, which happens inside a callback.
+TEST_P(InputRemoval, ForgetsAHoveredDescendantWithoutOnOut) {
+    auto* holder = new Owner("holder");
+    auto* inner = new Owner("inner");
+    auto* leaf = new Logged("L", &log, 0, 0, 100, 100);
+    inner->addChild(leaf);
+    holder->addChild(inner);
+    scene->addChild(holder);
+    auto* trigger = new Logged("T", &log, 900, 600, 10, 10);
+    Clickable* hoveredAfterRemoval = leaf;
+    trigger->setKeyDownFunc([&](const SDL_Scancode&) {
+        GetParam().remove(scene);
+        hoveredAfterRemoval = Input::getHovered();
+        return true;
+    });
+    Engine::addObject(trigger);
+
+    testsupport::pushMotion(10, 10);
+    Engine::runFrame();
+    ASSERT_EQ(Input::getHovered(), leaf);
+    testsupport::pushKey(SDL_SCANCODE_X);
+    testsupport::pushMotion(905, 605);  // a new hovered object: a remembered one would get onOut now
+    Engine::runFrame();
+    EXPECT_EQ(hoveredAfterRemoval, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"L in", "T in"}));
+    if (!GetParam().destroys) {
+        delete holder;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InputRemoval,
+    ::testing::Values(
+        RemovalCase{"RemoveChildByPointer", false, [](Group* s) { s->removeChild(s->getChild("holder")); }},
+        RemovalCase{"RemoveChildByName", false, [](Group* s) { s->removeChild("holder", false); }},
+        RemovalCase{"RemoveChildByNameDestroying", true, [](Group* s) { s->removeChild("holder", true); }},
+        RemovalCase{"RemoveChildren", false, [](Group* s) { s->removeChildren(false); }},
+        RemovalCase{"RemoveChildrenDestroying", true, [](Group* s) { s->removeChildren(true); }}),
+    [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -18,12 +19,20 @@
 
 namespace testsupport {
 
-bool openEngine(int width, int height) {
+namespace {
+
+bool openHeadless(int width, int height, bool fullscreen) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return Engine::initialize("Korvelin", width, height, false, 20, 20);
+    return Engine::initialize("Korvelin", width, height, fullscreen, 20, 20);
 }
+
+}  // namespace
+
+bool openEngine(int width, int height) { return openHeadless(width, height, false); }
+
+bool openEngineFullscreen(int width, int height) { return openHeadless(width, height, true); }
 
 void closeEngine() { Engine::deinitialize(); }
 
@@ -95,6 +104,22 @@ std::string setInputLine(const void* p) {
     std::ostringstream out;
     out << "set input " << reinterpret_cast<std::uintptr_t>(p) << "\n";
     return out.str();
+}
+
+std::string paramName(double v) {
+    std::ostringstream out;
+    out << std::setprecision(15) << v;
+    std::string name;
+    for (char ch : out.str()) {
+        if (ch == '-') {
+            name += "minus";
+        } else if (ch == '.') {
+            name += 'p';
+        } else {
+            name += ch;
+        }
+    }
+    return name;
 }
 
 Uint32 readPixel(int x, int y) {

@@ -13,6 +13,8 @@ namespace testsupport {
 
 // Opens the engine headless (dummy video driver, software renderer) at width x height.
 bool openEngine(int width = 1280, int height = 720);
+// The same, with a fullscreen window covering the desktop.
+bool openEngineFullscreen(int width = 1280, int height = 720);
 void closeEngine();
 
 // Pushes real SDL events; they are delivered by the next Engine::runFrame (or Input::update).
@@ -29,6 +31,9 @@ void pushQuit();
 std::vector<Object*> childrenOf(Group* g);
 // The diagnostic line that Engine::setInputRoot prints for p.
 std::string setInputLine(const void* p);
+
+// A number (up to 15 digits) as it may stand in a test case's name: 15.01 as 15p01, -5 as minus5.
+std::string paramName(double v);
 
 // Reads one pixel of the last rendered frame as 0xRRGGBBAA.
 Uint32 readPixel(int x, int y);

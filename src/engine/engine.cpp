@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "group.h"
@@ -25,6 +26,7 @@ Object* inputRoot = nullptr;
 double timeDelta = 0.0;
 
 // Frame clock and frame-rate counter of the running loop.
+std::function<std::uint32_t()> testClock;
 double oldTime = 0.0;
 long ticks = 0;
 double totalTime = 0.0;
@@ -41,6 +43,9 @@ struct PassScope {
     PassScope() { ++passDepth; }
     ~PassScope() { --passDepth; }
 };
+
+// The loop's clock in seconds.
+double clockSeconds() { return (testClock ? testClock() : SDL_GetTicks()) / 1000.0; }
 
 void destroyPending() {
     while (!pendingDestruction.empty()) {
@@ -88,7 +93,7 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     root = new Group("Scene root");
     initialized = true;
     // Frames run one at a time (tests) measure from here; run() restarts the clock.
-    oldTime = SDL_GetTicks() / 1000.0;
+    oldTime = clockSeconds();
     ticks = 0;
     totalTime = 0.0;
     return true;
@@ -118,7 +123,7 @@ void Engine::run() {
     if (!initialized) {
         return;
     }
-    oldTime = SDL_GetTicks() / 1000.0;
+    oldTime = clockSeconds();
     isRunning = true;
     timeDelta = 0.0;
     ticks = 0;
@@ -149,7 +154,7 @@ void Engine::runFrame() {
     Window::render();
     destroyPending();
 
-    double newTime = SDL_GetTicks() / 1000.0;
+    double newTime = clockSeconds();
     timeDelta = newTime - oldTime;
     oldTime = newTime;
     ticks += 1;
@@ -184,6 +189,8 @@ Group* Engine::getRoot() { return root; }
 double Engine::getDelta() { return timeDelta; }
 
 void Engine::setDeltaForTesting(double d) { timeDelta = d; }
+
+void Engine::setClockForTesting(std::function<std::uint32_t()> clock) { testClock = std::move(clock); }
 
 int Engine::nextRandom() {
     randomState = randomState * 1103515245u + 12345u;

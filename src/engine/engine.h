@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Object;
@@ -35,6 +36,9 @@ public:
     static double getDelta();
     // For tests: the delta that getDelta reports until the next frame's clock reading.
     static void setDeltaForTesting(double d);
+    // For tests only: the loop reads this clock (milliseconds, as SDL_GetTicks counts them)
+    // in place of SDL_GetTicks; an empty function gives SDL_GetTicks back.
+    static void setClockForTesting(std::function<std::uint32_t()> clock);
     // An integer from min to max inclusive, drawn from the program's generator.
     static int random(int min, int max);
     // The generator's next raw value, 0 to 32767.

@@ -64,8 +64,11 @@ Object* Group::getChild(const std::string& childName) {
 }
 
 void Group::iterateChildren(const std::function<void(Object*)>& callback) {
-    for (Object* o : children) {
-        callback(o);
+    const std::vector<Object*> snapshot = children;
+    for (Object* o : snapshot) {
+        if (hasChild(o)) {
+            callback(o);
+        }
     }
 }
 
@@ -118,8 +121,8 @@ void Group::refreshChildrenPositions(const Vec2& pos) {
     }
 }
 
-// Each pass walks a snapshot of the child list and visits an entry only while it is still a
-// child, so callbacks may add, remove and hand over children during the pass.
+// The passes, like iterateChildren, walk a snapshot of the child list and visit an entry only
+// while it is still a child, so callbacks may add, remove and hand over children meanwhile.
 bool Group::input(InputVisitor visitor) {
     if (!enabled) {
         return false;
@@ -134,25 +137,13 @@ bool Group::input(InputVisitor visitor) {
 }
 
 void Group::update() {
-    if (!enabled) {
-        return;
-    }
-    const std::vector<Object*> snapshot = children;
-    for (Object* o : snapshot) {
-        if (hasChild(o)) {
-            o->update();
-        }
+    if (enabled) {
+        iterateChildren([](Object* o) { o->update(); });
     }
 }
 
 void Group::render() {
-    if (!visible) {
-        return;
-    }
-    const std::vector<Object*> snapshot = children;
-    for (Object* o : snapshot) {
-        if (hasChild(o)) {
-            o->render();
-        }
+    if (visible) {
+        iterateChildren([](Object* o) { o->render(); });
     }
 }

@@ -23,6 +23,8 @@ public:
     bool removeChild(const std::string& name, bool deleteChild);
     // The first child of that name, or null.
     Object* getChild(const std::string& name);
+    // Calls the callback for each child, first to last, over a snapshot of the list: a child
+    // removed before its turn is skipped, one added meanwhile is not visited.
     void iterateChildren(const std::function<void(Object*)>& callback);
     bool hasChild(const Object* child) const;
     // Whether o is this group or lies anywhere in its subtree.
