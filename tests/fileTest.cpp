@@ -262,6 +262,8 @@ struct MissingListCase {
     const char* name;
 };
 
+void PrintTo(const MissingListCase& c, std::ostream* os) { *os << c.what; }
+
 class MissingWordList : public ::testing::TestWithParam<MissingListCase> {};
 
 }  // namespace
