@@ -290,10 +290,10 @@ void Game::startBackup() {
         folderManager->display(backupDisk->getRootFolder());
     }
     pause();
-    backupMessage = raiseMessage(made ? "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím tlačítka "
-                        "'Procházet zálohy'."
-                      : "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.",
-                 "Rozumím.", true);
+    const char* const message = made ? "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím "
+                                       "tlačítka 'Procházet zálohy'."
+                                     : "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.";
+    backupMessage = raiseMessage(message, "Rozumím.", true);
 }
 
 void Game::scanCompleted(int infected) {
