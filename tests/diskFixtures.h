@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +11,7 @@
 #include "disk.h"
 #include "file.h"
 #include "folder.h"
+#include "testSupport.h"
 
 // Fixtures shared by the tests of the disk model.
 namespace fixtures {
@@ -60,6 +65,37 @@ struct ChangeLog {
     }
     std::vector<DiskChange> changes;
     std::vector<std::string> described;
+};
+
+// Word lists of the test's own, in a scratch working directory, one entry a line; a list left
+// out has no file at all. Names are drawn from them from the next generation on, and from the
+// shipped lists again once this is gone.
+class OwnWordLists {
+public:
+    OwnWordLists(const std::optional<std::vector<std::string>>& adjectives,
+                 const std::optional<std::vector<std::string>>& nouns) {
+        std::remove("res");  // only the link into the source tree
+        std::filesystem::create_directories("res/files");
+        write("res/files/pridavna", adjectives);
+        write("res/files/jmena", nouns);
+        forgetWordLists();
+    }
+    ~OwnWordLists() { forgetWordLists(); }
+    OwnWordLists(const OwnWordLists&) = delete;
+    OwnWordLists& operator=(const OwnWordLists&) = delete;
+
+private:
+    static void write(const char* path, const std::optional<std::vector<std::string>>& words) {
+        if (!words) {
+            return;
+        }
+        std::ofstream out(path, std::ios::binary);
+        for (const std::string& word : *words) {
+            out << word << "\n";
+        }
+    }
+
+    testsupport::ScratchDir scratch;
 };
 
 }  // namespace fixtures

@@ -47,11 +47,32 @@ protected:
         ASSERT_TRUE(target.getRootFolder()->addFolder(old));
     }
 
+    // The names of the backup folders on a disk, in their order.
+    static std::vector<std::string> backupNames(const Disk& target) {
+        std::vector<std::string> names;
+        for (const Folder* folder : target.getRootFolder()->getFolders()) {
+            names.push_back(folder->getName());
+        }
+        return names;
+    }
+
     File oldContent;
     Disk user{TERABYTE, "Uživatel", false};
     Folder* docs = nullptr;
     File* file = nullptr;
 };
+
+// A local time as the calendar reads it: month 1 to 12, the full year.
+std::tm localTime(int day, int month, int year, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
 
 }  // namespace
 
@@ -204,22 +225,52 @@ TEST_F(BackupTest, PruningRemovesTheLowestNamesFirst) {
     EXPECT_FALSE(tight.isReadOnly());
 }
 
-TEST_F(BackupTest, SecondBackupInTheSameSecondIsRefused) {
-    // Both backups must fall into one second; a tick in between is retried.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+TEST_F(BackupTest, NameIsTheDayMonthYearHourMinuteAndSecond) {
+    struct Case {
+        std::tm when;
+        const char* name;
+    };
+    const Case cases[] = {
+        {localTime(3, 3, 2025, 19, 11, 25), "zaloha_03-03-25_19-11-25"},
+        {localTime(3, 3, 2025, 0, 5, 9), "zaloha_03-03-25_00-05-09"},
+        {localTime(31, 12, 1999, 23, 59, 59), "zaloha_31-12-99_23-59-59"},
+        {localTime(5, 1, 2010, 12, 0, 0), "zaloha_05-01-10_12-00-00"},
+    };
+    for (const Case& c : cases) {
         Disk target(TERABYTE, "Zálohy", true);
-        const std::time_t before = std::time(nullptr);
-        ASSERT_TRUE(user.backup(&target));
-        const bool second = user.backup(&target);
-        if (std::time(nullptr) != before) {
-            continue;
-        }
-        EXPECT_FALSE(second);
-        EXPECT_EQ(target.getRootFolder()->getFolders().size(), 1u);
-        EXPECT_TRUE(target.isReadOnly());
-        return;
+        ASSERT_TRUE(user.backup(&target, c.when)) << c.name;
+        EXPECT_EQ(backupNames(target), std::vector<std::string>{c.name});
     }
-    FAIL() << "no two backups within one second";
+}
+
+TEST_F(BackupTest, BackupsInTwoMinutesOfOneHourAreBothMade) {
+    Disk target(TERABYTE, "Zálohy", true);
+    ChangeLog log(target);
+    EXPECT_TRUE(user.backup(&target, localTime(3, 3, 2025, 19, 11, 25)));
+    EXPECT_TRUE(user.backup(&target, localTime(3, 3, 2025, 19, 12, 25)));
+    EXPECT_EQ(backupNames(target), (std::vector<std::string>{"zaloha_03-03-25_19-11-25", "zaloha_03-03-25_19-12-25"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"FOLDER_ADDED zaloha_03-03-25_19-11-25",
+                                                     "FOLDER_ADDED zaloha_03-03-25_19-12-25"}));
+}
+
+TEST_F(BackupTest, BackupsWithinOneSecondAreNumbered) {
+    // Room for two backups: the third one prunes by name, so the unnumbered one goes.
+    Disk target(2 * backupSize(), "Zálohy", true);
+    ChangeLog log(target);
+    const std::tm second = localTime(3, 3, 2025, 14, 5, 9);
+    EXPECT_TRUE(user.backup(&target, second));
+    EXPECT_TRUE(user.backup(&target, second));
+    EXPECT_EQ(backupNames(target), (std::vector<std::string>{"zaloha_03-03-25_14-05-09", "zaloha_03-03-25_14-05-09_2"}));
+    EXPECT_TRUE(user.backup(&target, second));
+    EXPECT_EQ(backupNames(target),
+              (std::vector<std::string>{"zaloha_03-03-25_14-05-09_2", "zaloha_03-03-25_14-05-09_3"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "FOLDER_ADDED zaloha_03-03-25_14-05-09",
+                               "FOLDER_ADDED zaloha_03-03-25_14-05-09_2",
+                               "FOLDER_REMOVED zaloha_03-03-25_14-05-09",
+                               "FOLDER_ADDED zaloha_03-03-25_14-05-09_3",
+                           }));
+    EXPECT_TRUE(target.isReadOnly());
 }
 
 TEST_F(BackupTest, FilesInTheTargetRootStopThePruning) {

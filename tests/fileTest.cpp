@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,109 +28,68 @@ std::vector<std::string> loadList(const char* path) {
     return readWordList(in);
 }
 
-struct Kind {
-    int permissions;
-    int sizeFrom, sizeTo;
-    int ratioFrom, ratioTo;
-    double ratioDivisor;
-    const char* extension;
-};
+// Lists whose words a name can be checked against: five adjectives, four nouns.
+const std::vector<std::string> ADJECTIVES = {"modrý", "zelený", "starý", "rychlý", "tichý"};
+const std::vector<std::string> NOUNS = {"stůl", "dům", "vlak", "strom"};
 
-const Kind KINDS[] = {
-    {755, 1000000, 10000000, 150, 300, 100.0, ".exe"},
-    {644, 1000, 100000, 100, 200, 10.0, ".txt"},
-    {644, 100000, 10000000, 100, 130, 100.0, ".img"},
-    {644, 100000000, 1000000000, 100, 110, 100.0, ".avi"},
-};
-
-// What a random download drawn from `seed` must come out as: the draws in their fixed order.
-struct Download {
-    int type;
+// What the random download drawn from one seed of the generator is, worked out by hand from
+// the generator's values: kind, permissions, size, stored size when compressed, name, data.
+struct DownloadCase {
+    const char* what;
+    unsigned seed;
+    File::Type type;
     int permissions;
     std::int64_t size;
-    double ratio;
-    std::string name;
+    std::int64_t compressedSize;
+    const char* name;
     std::int32_t data;
-    bool randomPermissions;
 };
 
-Download predict(unsigned seed, const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns) {
-    Engine::seedRandom(seed);
-    Download d;
-    d.type = Engine::nextRandom() % 4;
-    const Kind& kind = KINDS[d.type];
-    d.permissions = kind.permissions;
-    d.size = Engine::random(kind.sizeFrom, kind.sizeTo);
-    d.ratio = Engine::random(kind.ratioFrom, kind.ratioTo) / kind.ratioDivisor;
-    d.name = adjectives[Engine::random(0, static_cast<int>(adjectives.size()) - 1)];
-    d.name += " " + nouns[Engine::random(0, static_cast<int>(nouns.size()) - 1)] + kind.extension;
-    d.randomPermissions = Engine::random(0, 1000000) > 900000;
-    if (d.randomPermissions) {
-        const int owner = Engine::random(0, 7);
-        const int group = Engine::random(0, 7);
-        const int others = Engine::random(0, 7);
-        d.permissions = owner * 100 + group * 10 + others;
-    }
-    d.data = Engine::random(0, 2000000000);
-    return d;
-}
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << "seed " << c.seed << " (" << c.what << ")"; }
+
+class RandomDownload : public ::testing::TestWithParam<DownloadCase> {};
 
 }  // namespace
 
-TEST(File, RandomDownloadDrawsInItsFixedOrder) {
-    const std::vector<std::string> adjectives = loadList("res/files/pridavna");
-    const std::vector<std::string> nouns = loadList("res/files/jmena");
-    ASSERT_FALSE(adjectives.empty());
-    ASSERT_FALSE(nouns.empty());
-    std::set<int> kinds;
-    int randomPermissions = 0;
-    int roundingWouldDiffer = 0;
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        const Download expected = predict(seed, adjectives, nouns);
-        Engine::seedRandom(seed);
-        File file;
-        ASSERT_EQ(file.getType(), expected.type) << seed;
-        EXPECT_EQ(file.getPermissions(), expected.permissions) << seed;
-        EXPECT_EQ(file.getRealSize(), expected.size) << seed;
-        EXPECT_EQ(file.getName(), expected.name) << seed;
-        EXPECT_EQ(file.getData(), expected.data) << seed;
-        EXPECT_EQ(file.getSize(), expected.size) << seed;
-        file.setCompressed(true);
-        const double quotient = expected.size / expected.ratio;
-        EXPECT_EQ(file.getSize(), static_cast<std::int64_t>(quotient)) << seed;
-        EXPECT_EQ(file.getRealSize(), expected.size) << seed;
-        file.setCompressed(false);
-        EXPECT_EQ(file.getSize(), expected.size) << seed;
-        EXPECT_EQ(file.getFolder(), nullptr);
-        EXPECT_EQ(file.getVirusState().virus, nullptr);
-        kinds.insert(expected.type);
-        randomPermissions += expected.randomPermissions ? 1 : 0;
-        roundingWouldDiffer += (quotient - static_cast<std::int64_t>(quotient)) >= 0.5 ? 1 : 0;
-    }
-    EXPECT_EQ(kinds.size(), 4u);
-    EXPECT_GT(randomPermissions, 0);
-    EXPECT_GT(roundingWouldDiffer, 0);
+TEST_P(RandomDownload, ComesOutOfTheSeedAsDrawn) {
+    const DownloadCase& c = GetParam();
+    fixtures::OwnWordLists lists(ADJECTIVES, NOUNS);
+    Engine::seedRandom(c.seed);
+    File file;
+    EXPECT_EQ(file.getType(), c.type);
+    EXPECT_EQ(file.getPermissions(), c.permissions);
+    EXPECT_EQ(file.getRealSize(), c.size);
+    EXPECT_EQ(file.getSize(), c.size);
+    EXPECT_EQ(file.getName(), c.name);
+    EXPECT_EQ(file.getData(), c.data);
+    EXPECT_FALSE(file.isCompressed());
+    EXPECT_EQ(file.getFolder(), nullptr);
+    EXPECT_EQ(file.getVirusState().virus, nullptr);
+    file.setCompressed(true);
+    EXPECT_EQ(file.getSize(), c.compressedSize);
+    EXPECT_EQ(file.getRealSize(), c.size);
+    file.setCompressed(false);
+    EXPECT_EQ(file.getSize(), c.size);
 }
 
-TEST(File, RatioOfOneStoresTheRealSize) {
-    for (unsigned seed = 1; seed < 2000; ++seed) {
-        Engine::seedRandom(seed);
-        const int type = Engine::nextRandom() % 4;
-        if (type != File::IMAGE && type != File::VIDEO) {
-            continue;
-        }
-        Engine::random(0, 1);  // the size
-        if (Engine::random(100, type == File::IMAGE ? 130 : 110) != 100) {
-            continue;
-        }
-        Engine::seedRandom(seed);
-        File file;
-        file.setCompressed(true);
-        EXPECT_EQ(file.getSize(), file.getRealSize());
-        return;
-    }
-    FAIL() << "no seed draws the ratio 1.00";
-}
+// The stored sizes are the quotients cut toward zero: 1839683 / 1.09 = 1687782.57, and
+// 74014 / 13.2 = 5607.12; 173418378 / 1.05 is whole.
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, RandomDownload,
+    ::testing::Values(
+        DownloadCase{"image", 1, File::IMAGE, 644, 1839683, 1687782, "starý strom.img", 1404461806},
+        DownloadCase{"executable", 2, File::EXECUTABLE, 755, 7267067, 3688866, "starý vlak.exe", 1829645680},
+        DownloadCase{"video", 3, File::VIDEO, 644, 295205542, 286607322, "zelený vlak.avi", 254707480},
+        DownloadCase{"text", 4, File::TEXT, 644, 74014, 5607, "modrý dům.txt", 679830317},
+        DownloadCase{"textWithRandomPermissions", 16, File::TEXT, 643, 98471, 7187, "starý vlak.txt", 291024506},
+        DownloadCase{"executableWithRandomPermissions", 19, File::EXECUTABLE, 435, 5916807, 2858360,
+                     "modrý stůl.exe", 1499374371},
+        DownloadCase{"videoWithRandomPermissionsOwnerNone", 45, File::VIDEO, 57, 173418378, 165160360,
+                     "zelený strom.avi", 638142033},
+        DownloadCase{"imageOfRatioOne", 183, File::IMAGE, 644, 9234092, 9234092, "tichý strom.img", 778038881}),
+    [](const ::testing::TestParamInfo<DownloadCase>& info) {
+        return "seed" + std::to_string(info.param.seed) + "_" + info.param.what;
+    });
 
 TEST(File, CopyKeepsContentAndCarriesAnActiveInfection) {
     Virus virus;
@@ -292,20 +251,42 @@ TEST(File, PermissionsAndInfectionReportAModification) {
     delete file;
 }
 
-TEST(File, NameIsEnoughWithoutWordListFiles) {
-    testsupport::ScratchDir scratch;
-    std::remove("res");  // only the link into the source tree
-    std::string name;
-    {
-        testsupport::CaptureStdout out;
-        File file;
-        name = file.getName();
-        EXPECT_EQ(out.take(), "Soubor nejde otevrit\n");
-    }
-    EXPECT_NE(name.find(' '), std::string::npos) << name;
-    const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
-    EXPECT_TRUE(extension == ".exe" || extension == ".txt" || extension == ".img" || extension == ".avi") << name;
+namespace {
+
+// Which word-list files are there, and what the first download of seed 4 (a text) is called.
+struct MissingListCase {
+    const char* what;
+    bool adjectives;
+    bool nouns;
+    const char* name;
+};
+
+void PrintTo(const MissingListCase& c, std::ostream* os) { *os << c.what; }
+
+class MissingWordList : public ::testing::TestWithParam<MissingListCase> {};
+
+}  // namespace
+
+TEST_P(MissingWordList, IsReportedAtEachNameAndStoodInFor) {
+    const MissingListCase& c = GetParam();
+    using Words = std::optional<std::vector<std::string>>;
+    fixtures::OwnWordLists lists(c.adjectives ? Words({"zelený"}) : std::nullopt,
+                                 c.nouns ? Words({"stůl"}) : std::nullopt);
+    Engine::seedRandom(4);
+    testsupport::CaptureStdout out;
+    File first;
+    File second;
+    const std::string line = c.adjectives && c.nouns ? "" : "Soubor nejde otevrit\n";
+    EXPECT_EQ(out.take(), line + line);
+    EXPECT_EQ(first.getName(), c.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, MissingWordList,
+                         ::testing::Values(MissingListCase{"bothThere", true, true, "zelený stůl.txt"},
+                                           MissingListCase{"adjectivesMissing", false, true, "nový stůl.txt"},
+                                           MissingListCase{"nounsMissing", true, false, "zelený soubor.txt"},
+                                           MissingListCase{"bothMissing", false, false, "nový soubor.txt"}),
+                         [](const ::testing::TestParamInfo<MissingListCase>& info) { return info.param.what; });
 
 TEST(FileComparator, OrdersNamesByUnsignedBytesWithCase) {
     struct Case {
@@ -361,12 +342,9 @@ TEST(WordList, NamesComeOutOfTheListsOrAFallbackWord) {
     Engine::seedRandom(5);
     composeName({"a"}, {"b"});
     EXPECT_EQ(Engine::nextRandom(), afterEmpty);
-    // The adjective is drawn first.
+    // The adjective is drawn first: seed 11 gives 21381 (index 1), then 12504 (index 0).
     Engine::seedRandom(11);
-    const int first = Engine::random(0, 1);
-    const int second = Engine::random(0, 1);
-    Engine::seedRandom(11);
-    EXPECT_EQ(composeName({"x", "y"}, {"p", "q"}), std::string(first ? "y" : "x") + " " + (second ? "q" : "p"));
+    EXPECT_EQ(composeName({"x", "y"}, {"p", "q"}), "y p");
 }
 
 TEST(WordList, ShippedListsHoldShortMasculineWords) {

@@ -121,15 +121,37 @@ TEST(Folder, RenameResortsAndRefusesSiblingNames) {
 }
 
 TEST(Folder, RenamingADetachedFolderLeavesItsOldParentAlone) {
-    Folder root("root");
-    root.addFolder(new Folder("a"));
-    root.addFolder(new Folder("b"));
-    std::unique_ptr<Folder> taken(root.getFolder("b"));
-    ASSERT_TRUE(root.removeFolder("b"));
-    EXPECT_EQ(taken->getParent(), &root);
-    taken->setName("c");
-    EXPECT_EQ(taken->getName(), "c");
-    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"a"}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // the parent's folders; "b" is taken out
+        const char* addedAfter;           // a folder the parent gains afterwards, or null
+        std::vector<std::string> after;   // the parent's folders once the detached b is renamed c
+    };
+    const Case cases[] = {
+        {"sibling stays", {"a", "b"}, nullptr, {"a"}},
+        {"newcomer of the old name stays", {"b"}, "B", {"B"}},
+    };
+    for (const Case& c : cases) {
+        Folder root("root");
+        for (const std::string& name : c.before) {
+            root.addFolder(new Folder(name));
+        }
+        std::unique_ptr<Folder> taken(root.getFolder("b"));
+        ASSERT_TRUE(root.removeFolder("b")) << c.what;
+        Folder* newcomer = nullptr;
+        if (c.addedAfter != nullptr) {
+            newcomer = new Folder(c.addedAfter);
+            ASSERT_TRUE(root.addFolder(newcomer)) << c.what;
+        }
+        EXPECT_EQ(taken->getParent(), &root) << c.what;
+
+        taken->setName("c");
+
+        EXPECT_EQ(taken->getName(), "c") << c.what;
+        EXPECT_EQ(folderNames(root), c.after) << c.what;
+        EXPECT_EQ(root.getFolder("c"), nullptr) << c.what;
+        EXPECT_EQ(root.getFolder("b"), newcomer) << c.what;
+    }
 }
 
 TEST(Folder, CompressionSkipsSubtreesWithoutTheFlag) {
@@ -194,18 +216,47 @@ TEST(Folder, FolderAddedToACompressedFolderArrivesCompressed) {
 }
 
 TEST(Folder, ReadOnlyDiskRefusesChangesButNotRenames) {
-    Disk disk(1000000000000LL, "root", true);
+    // A read-only disk gets its contents the one way the game gives them: as a backup.
+    Disk user(1000000000000LL, "Uživatel", false);
+    Folder* docs = new Folder("Dokumenty");
+    user.getRootFolder()->addFolder(docs);
+    docs->addFile(namedFile("a.txt"));
+    Disk disk(1000000000000LL, "Zálohy", true);
+    ASSERT_TRUE(user.backup(&disk));
     Folder* root = disk.getRootFolder();
+    ASSERT_EQ(root->getFolders().size(), 1u);
+    Folder* backup = *root->getFolders().begin();
+    const std::string backupName = backup->getName();
+    Folder* copy = backup->getFolder("Uživatel")->getFolder("Dokumenty");
+    ASSERT_NE(copy, nullptr);
+    File* held = copy->getFile("a.txt");
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(copy->isCompressed());
     ChangeLog log(disk);
-    File* file = namedFile("a.txt");
-    EXPECT_FALSE(root->addFile(file));
+
+    File* file = namedFile("b.txt");
+    EXPECT_FALSE(copy->addFile(file));
     EXPECT_EQ(file->getFolder(), nullptr);
     delete file;
+    EXPECT_FALSE(copy->removeFile("a.txt"));
+    EXPECT_EQ(copy->getFile("a.txt"), held);
+    EXPECT_EQ(held->getFolder(), copy);
     Folder* folder = new Folder("x");
-    EXPECT_FALSE(root->addFolder(folder));
+    EXPECT_FALSE(copy->addFolder(folder));
     EXPECT_EQ(folder->getDisk(), nullptr);
-    EXPECT_TRUE(log.changes.empty());
     delete folder;
+    EXPECT_FALSE(root->removeFolder(backupName));
+    EXPECT_EQ(root->getFolder(backupName), backup);
+    copy->setCompressed(false);
+    EXPECT_TRUE(copy->isCompressed());
+    EXPECT_TRUE(held->isCompressed());
+    EXPECT_TRUE(log.changes.empty());
+
+    // Renaming does not ask the disk.
+    copy->setName("Doklady");
+    EXPECT_EQ(copy->getName(), "Doklady");
+    EXPECT_EQ(copy->getParent()->getFolder("doklady"), copy);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"FOLDER_MODIFIED Doklady"}));
 }
 
 TEST(Folder, RemovalOnlyDetaches) {

@@ -583,6 +583,48 @@ TEST_F(GameTest, BackupPausesUntilItsMessageIsConfirmed) {
     EXPECT_EQ(userFolder("Stažené")->getFiles().size(), 2u);
 }
 
+TEST_F(GameTest, DoubleClickOnBackupMakesOneBackup) {
+    startPlaying();
+    // Both presses reach the button in one frame, before its message takes the input.
+    pushClickMiddle(inspect->backupButton());
+    pushClickMiddle(inspect->backupButton());
+    frame();
+    EXPECT_EQ(backupRoot()->getFolders().size(), 1u);
+    ASSERT_EQ(inspect->raisedWindows().size(), 1u);
+    MessageWindow* result = lastRaised();
+    EXPECT_EQ(messageOf(result), BACKUP_DONE_TEXT);
+    EXPECT_EQ(Engine::getInputRoot(), result);
+
+    clickText(result, RESULT_OPTION);
+    ASSERT_TRUE(inspect->raisedWindows().empty());
+    // The next click, in the same second or not, makes the next backup.
+    clickOn(inspect->backupButton());
+    EXPECT_EQ(backupRoot()->getFolders().size(), 2u);
+    ASSERT_EQ(inspect->raisedWindows().size(), 1u);
+    EXPECT_EQ(messageOf(lastRaised()), BACKUP_DONE_TEXT);
+}
+
+TEST_F(GameTest, BackupClickedWhileItsMessageIsStillUpDoesNothing) {
+    startPlaying();
+    // Antivirus and backup in one frame: the scan's windows later give the input back to
+    // the whole scene while the backup's message is still up.
+    pushClickMiddle(inspect->antivirusButton());
+    pushClickMiddle(inspect->backupButton());
+    frame();
+    ASSERT_EQ(inspect->raisedWindows().size(), 1u);
+    MessageWindow* backupResult = lastRaised();
+    for (int i = 0; i < 30 && inspect->raisedWindows().size() == 1; ++i) {
+        frame(1.0);
+    }
+    ASSERT_EQ(inspect->raisedWindows().size(), 2u);
+    clickText(lastRaised(), RESULT_OPTION);
+    ASSERT_EQ(Engine::getInputRoot(), nullptr);
+
+    clickOn(inspect->backupButton());
+    EXPECT_EQ(backupRoot()->getFolders().size(), 1u);
+    EXPECT_EQ(inspect->raisedWindows(), std::vector<MessageWindow*>{backupResult});
+}
+
 TEST_F(GameTest, ScanHoldsTheVirusesStillForFiveSecondsPerInfectedFile) {
     startPlaying();
     MessageWindow* clean = runScan();

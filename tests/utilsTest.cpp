@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -123,29 +122,28 @@ TEST(RandomPick, DrawsTheIndexWithEngineRandom) {
     a->addFile(namedFile("1.txt"));
     b->addFile(namedFile("2.txt"));
     hidden->addFile(namedFile("3.txt"));
-    std::vector<File*> files;
-    root.getAllFilesRecursively(files);
-    FolderListing folders;
-    root.getAllFoldersRecursively(folders, true, 0);
-    ASSERT_EQ(files.size(), 3u);
-    ASSERT_EQ(folders.size(), 4u);
-
-    std::set<File*> filesSeen;
-    std::set<Folder*> foldersSeen;
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        Engine::seedRandom(seed);
-        const int fileIndex = Engine::random(0, 2);
-        const int folderIndex = Engine::random(0, 3);
-        Engine::seedRandom(seed);
+    // The files in pick order are 1.txt, 3.txt (below the collapsed a), 2.txt; the folders root,
+    // a, hidden, b. The file is picked first, with random(0, 2) of the seed's first value, then
+    // the folder with random(0, 3) of its second.
+    struct Case {
+        unsigned seed;
+        const char* file;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {18, "1.txt", "root"},    // 8177, 842
+        {1, "3.txt", "a"},        // 16838, 5758
+        {19, "2.txt", "hidden"},  // 25016, 17901
+        {10, "1.txt", "b"},       // 4543, 28214
+    };
+    for (const Case& c : cases) {
+        Engine::seedRandom(c.seed);
         File* file = findRandomFile(&root);
         Folder* folder = findRandomFolder(&root);
-        EXPECT_EQ(file, files[fileIndex]) << seed;
-        EXPECT_EQ(folder, folders[folderIndex].first) << seed;
-        filesSeen.insert(file);
-        foldersSeen.insert(folder);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->getName(), c.file) << c.seed;
+        EXPECT_EQ(folder->getName(), c.folder) << c.seed;
     }
-    EXPECT_EQ(filesSeen.size(), 3u);
-    EXPECT_EQ(foldersSeen.size(), 4u);  // the collapsed folder's subfolder too
 }
 
 TEST(RandomPick, EdgesOfTheTree) {

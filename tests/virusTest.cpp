@@ -59,22 +59,31 @@ protected:
 }  // namespace
 
 TEST(Virus, StartsInactiveWithARandomKindAndCountdown) {
-    for (unsigned seed : {1u, 2u, 3u, 99u}) {
-        Engine::seedRandom(seed);
-        const int type = Engine::nextRandom() % 3;
-        const int countdown = Engine::random(10, 20);
-        Engine::seedRandom(seed);
+    // The kind is the generator's first value modulo 3, the countdown random(10, 20) of the next.
+    struct Case {
+        unsigned seed;
+        Virus::Type type;
+        double countdown;
+    };
+    const Case cases[] = {
+        {114, Virus::ERASING, 10},   // 19023, then 68
+        {16, Virus::ERASING, 20},    // 7269, then 32261
+        {5, Virus::CREATING, 13},    // 18655, then 8457
+        {1, Virus::MODIFYING, 12},   // 16838, then 5758
+    };
+    for (const Case& c : cases) {
+        Engine::seedRandom(c.seed);
         testsupport::CaptureStdout out;
         Virus* virus = new Virus();
-        EXPECT_EQ(virus->type, type);
-        EXPECT_EQ(virus->nextHarm, countdown);
+        EXPECT_EQ(virus->type, c.type) << c.seed;
+        EXPECT_EQ(virus->nextHarm, c.countdown) << c.seed;
         EXPECT_FALSE(virus->active);
         EXPECT_EQ(virus->filesCnt, 0);
         EXPECT_EQ(virus->activeFilesCnt, 0);
         EXPECT_FALSE(virus->isAlive());
         delete virus;
         EXPECT_EQ(outputLines(out.take()),
-                  (std::vector<std::string>{"virus created " + std::to_string(type), "virus deleted"}));
+                  (std::vector<std::string>{"virus created " + std::to_string(c.type), "virus deleted"}));
     }
 }
 
@@ -205,35 +214,21 @@ TEST_F(VirusTest, CreatedFilesAreOwnFilesThatAnErasingVirusSpares) {
 }
 
 TEST_F(VirusTest, CreatedFileGetsLettersAppendedOnANameClash) {
+    // Seed 5 draws the folder, then a text file, then the letters 'A' + 25 and 'A' + 15.
+    fixtures::OwnWordLists lists(std::vector<std::string>{"x"}, std::vector<std::string>{"y"});
     Folder tree("tree");
-    // The draws of the harm: the folder pick, then the new file.
-    Engine::seedRandom(1234);
-    Engine::random(0, 0);
-    std::string drawnName;
-    {
-        File probe;
-        drawnName = probe.getName();
-    }
-    tree.addFile(namedFile(drawnName));
+    tree.addFile(namedFile("x y.txt"));
+    tree.addFile(namedFile("x y.txtZ"));
     virus.type = Virus::CREATING;
-    Engine::seedRandom(1234);
+    Engine::seedRandom(5);
 
     EXPECT_TRUE(virus.update(&tree));
 
-    ASSERT_EQ(tree.getFiles().size(), 2u);
-    File* created = nullptr;
-    for (File* file : tree.getFiles()) {
-        if (file->getVirusState().virus == &virus) {
-            created = file;
-        }
-    }
+    File* created = tree.getFile("x y.txtZP");
     ASSERT_NE(created, nullptr);
-    const std::string name = created->getName();
-    ASSERT_GT(name.size(), drawnName.size());
-    EXPECT_EQ(name.substr(0, drawnName.size()), drawnName);
-    for (char letter : name.substr(drawnName.size())) {
-        EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << name;
-    }
+    EXPECT_EQ(created->getVirusState().virus, &virus);
+    EXPECT_EQ(tree.getFiles().size(), 3u);
+    EXPECT_EQ(virus.nextHarm, 19.0);
 }
 
 TEST_F(VirusTest, CreatingOnAReadOnlyDiskGivesUpCleanly) {
@@ -301,18 +296,15 @@ TEST_F(VirusTest, ModifyingOwnFileChangesOnlyPermissions) {
     own->getVirusState().discovered = true;
     tree.addFile(own);
     virus.type = Virus::MODIFYING;
-    Engine::seedRandom(77);
-    Engine::random(0, 0);  // the file pick
-    const int others = Engine::random(0, 7);
-    const int group = Engine::random(0, 7);
-    const int owner = Engine::random(0, 7);
+    // Seed 77: the file pick, then others 5, group 4, owner 6, then a countdown of 19.
     Engine::seedRandom(77);
 
     testsupport::CaptureStdout out;
     EXPECT_TRUE(virus.update(&tree));
 
     EXPECT_EQ(activity(out.take()), (std::vector<std::string>{"harming...", "virus modified some file"}));
-    EXPECT_EQ(own->getPermissions(), owner * 100 + group * 10 + others);
+    EXPECT_EQ(own->getPermissions(), 645);
+    EXPECT_EQ(virus.nextHarm, 19.0);
     EXPECT_TRUE(own->getVirusState().discovered);
     EXPECT_EQ(virus.filesCnt, 2);
 }

@@ -33,12 +33,21 @@ void Disk::onChange(DiskChange& change) {
 }
 
 bool Disk::backup(Disk* to) {
-    char backupName[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (std::strftime(backupName, sizeof(backupName), "zaloha_%d-%m-%y_%H-%I-%S", &local) == 0) {
-        backupName[0] = '\0';
+    return backup(to, local);
+}
+
+bool Disk::backup(Disk* to, const std::tm& localTime) {
+    char stamp[64];
+    if (std::strftime(stamp, sizeof(stamp), "zaloha_%d-%m-%y_%H-%M-%S", &localTime) == 0) {
+        stamp[0] = '\0';
+    }
+    // Backups made within one second would share the stamp; the later ones are numbered.
+    std::string backupName = stamp;
+    for (int n = 2; to->rootFolder->getFolder(backupName) != nullptr; ++n) {
+        backupName = std::string(stamp) + "_" + std::to_string(n);
     }
 
     Folder* backupFolder = new Folder(backupName);

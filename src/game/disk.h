@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -49,9 +50,12 @@ public:
     // Called by folders and files for every change here: applies the full-disk rule (a filling
     // addition is taken out again and reported first), then delivers the change.
     void onChange(DiskChange& change);
-    // Copies this disk, compressed, into a new folder on `to`, pruning the lowest-named folders
-    // there until it fits. False when it cannot fit or its name is already taken there.
+    // Copies this disk, compressed, into a new folder on `to` named after the local time,
+    // pruning the lowest-named folders there until it fits. A name already taken there gets
+    // "_2", "_3", ... appended. False when the copy cannot fit.
     bool backup(Disk* to);
+    // The same, named after the given local time instead of the clock's.
+    bool backup(Disk* to, const std::tm& localTime);
 
 private:
     // Backup copies no longer count as active files of their viruses.

@@ -89,6 +89,11 @@ std::vector<std::string> readWordList(std::istream& in) {
     return entries;
 }
 
+void forgetWordLists() {
+    adjectiveList().clear();
+    nounList().clear();
+}
+
 std::string composeName(const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns) {
     std::string adjective = pickWord(adjectives, FALLBACK_ADJECTIVE);
     std::string noun = pickWord(nouns, FALLBACK_NOUN);

@@ -73,6 +73,10 @@ struct FileComparator {
 // The entries of a word list: one per line, LF or CR LF; a last line without a break counts.
 std::vector<std::string> readWordList(std::istream& in);
 
+// Empties the word lists, so that the next name generation reads both files again (the
+// tests use it to put lists of their own in place, and to go back to the shipped ones).
+void forgetWordLists();
+
 // Draws an adjective, then a noun, and joins them with a blank. An empty list stands in
 // with a fixed word, so a name can always be made.
 std::string composeName(const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns);

@@ -80,8 +80,13 @@ void Folder::setName(const std::string& newName) {
             return;
         }
         // The set is ordered by name, so the folder leaves it under the old name and comes
-        // back under the new one. A folder already taken out of its parent stays out.
-        const bool held = parent->folders.erase(this) > 0;
+        // back under the new one. A folder already taken out of its parent stays out, and the
+        // parent may since hold another folder of the old name: only this very folder moves.
+        auto entry = parent->folders.find(name);
+        const bool held = entry != parent->folders.end() && *entry == this;
+        if (held) {
+            parent->folders.erase(entry);
+        }
         name = newName;
         if (held) {
             parent->folders.insert(this);

@@ -265,6 +265,9 @@ void Game::closeMessage(MessageWindow* window, bool resume) {
     if (window == gameOverWindow) {
         gameOverWindow = nullptr;
     }
+    if (window == backupMessage) {
+        backupMessage = nullptr;
+    }
     if (resume) {
         if (over) {
             // After a game over nothing resumes: input goes back to the game-over window.
@@ -279,15 +282,18 @@ void Game::closeMessage(MessageWindow* window, bool resume) {
 }
 
 void Game::startBackup() {
+    if (backupMessage != nullptr) {
+        return;
+    }
     const bool made = userDisk->backup(backupDisk);
     if (backupShown) {
         folderManager->display(backupDisk->getRootFolder());
     }
     pause();
-    raiseMessage(made ? "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím tlačítka "
-                        "'Procházet zálohy'."
-                      : "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.",
-                 "Rozumím.", true);
+    const char* const message = made ? "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím "
+                                       "tlačítka 'Procházet zálohy'."
+                                     : "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.";
+    backupMessage = raiseMessage(message, "Rozumím.", true);
 }
 
 void Game::scanCompleted(int infected) {

@@ -79,4 +79,7 @@ private:
     bool over = false;
     // One of raisedWindows while it is up; null before the game over and once its option closed it.
     MessageWindow* gameOverWindow = nullptr;
+    // One of raisedWindows from the click that made a backup until its message is confirmed;
+    // the button does nothing meanwhile, so a double click makes one backup.
+    MessageWindow* backupMessage = nullptr;
 };
