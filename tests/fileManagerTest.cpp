@@ -415,6 +415,21 @@ TEST_F(FileManagerTest, WheelScrollsByRowsWithoutUpperBound) {
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"0", "a", "b", "c"}));
 }
 
+TEST_F(FileManagerTest, WheelStopsAtTheLargestScrollPosition) {
+    addFile(downloads, "a");
+    addFile(downloads, "b");
+    panel->display(downloads);
+    std::int32_t& position = FileManagerProbe::scrollPosition(*panel);
+    position = INT32_MAX - 1;
+    wheel(-1);
+    wheel(0);
+    EXPECT_EQ(position, INT32_MAX);
+    EXPECT_TRUE(rowNames().empty()) << "the position ran over into the negative";
+    EXPECT_NE(viewOf(panel).up, nullptr);
+    wheel(1);
+    EXPECT_EQ(position, INT32_MAX - 1);
+}
+
 TEST_F(FileManagerTest, LeftClickOnRowSelectsAndHandsTheFileOn) {
     File* b = addFile(downloads, "b");
     addFile(downloads, "c");

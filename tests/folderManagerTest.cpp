@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "utils.h"
 
 using fixtures::describe;
+
+// What no public call of the tree shows (a friend of FolderManager).
+class FolderManagerProbe {
+public:
+    static std::int32_t& scrollPosition(FolderManager& panel) { return panel.topFolderPos; }
+};
 
 using testsupport::childrenOf;
 
@@ -304,6 +311,24 @@ TEST_F(FolderManagerTest, WheelScrollsOneRowPerTurnAndMayPassTheEnd) {
     Engine::runFrame();
     EXPECT_NE(listing().rows[0].name, before);
     EXPECT_EQ(listing().names(), (std::vector<std::string>{"Uživatel", "a", "b"}));
+}
+
+TEST_F(FolderManagerTest, WheelStopsAtTheLargestScrollPosition) {
+    Folder* root = user.getRootFolder();
+    addFolder(root, "a");
+    show(root);
+    std::int32_t& position = FolderManagerProbe::scrollPosition(*panel);
+    position = INT32_MAX - 1;
+    testsupport::pushMotion(300, 300);
+    testsupport::pushWheel(-1);
+    testsupport::pushWheel(0);
+    Engine::runFrame();
+    EXPECT_EQ(position, INT32_MAX);
+    EXPECT_TRUE(listing().rows.empty()) << "the position ran over into the negative";
+    EXPECT_NE(listing().up, nullptr);
+    testsupport::pushWheel(1);
+    Engine::runFrame();
+    EXPECT_EQ(position, INT32_MAX - 1);
 }
 
 TEST_F(FolderManagerTest, DownArrowOnceARowReachesTheUsageLine) {
