@@ -662,6 +662,26 @@ TEST_F(GameTest, SecondScanReplacesTheHoldAndDeadVirusesGoDuringIt) {
     EXPECT_LT(inspect->antivirusFreezeTimeout(), heldBefore - 5.0) << "the second hold did not replace the first";
 }
 
+TEST_F(GameTest, DeadVirusesStayInTheListWhileTheGameIsPaused) {
+    startPlaying();
+    Virus* virus = plantVirus(userFolder("Dokumenty"), "a.txt");
+    File* infected = userFolder("Dokumenty")->getFile("a.txt");
+    ASSERT_TRUE(userFolder("Dokumenty")->removeFile("a.txt"));
+    delete infected;
+    ASSERT_FALSE(virus->isAlive());
+    // The backup's message pauses the game within the same frame, before its update.
+    clickOn(inspect->backupButton());
+    ASSERT_FALSE(inspect->isRunning());
+    const std::vector<Virus*>& viruses = inspect->taskManager()->getViruses();
+    for (int i = 0; i < 3; ++i) {
+        frame(1.0);
+        EXPECT_NE(std::find(viruses.begin(), viruses.end(), virus), viruses.end()) << "frame " << i;
+    }
+    clickText(lastRaised(), RESULT_OPTION);
+    EXPECT_TRUE(inspect->isRunning());
+    EXPECT_EQ(std::find(viruses.begin(), viruses.end(), virus), viruses.end());
+}
+
 TEST_F(GameTest, FirewallWindowOpensPortsWithoutPausing) {
     startPlaying();
     clickOn(inspect->firewallButton());
@@ -977,6 +997,34 @@ TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
     EXPECT_EQ(inspect->fileManager()->getFolder(), backupRoot());
     ASSERT_TRUE(userFolder("Stažené")->addFile(fixtures::namedFile("další.txt")));
     EXPECT_FALSE(inspect->redrawRequired()) << "a user-disk change redraws the backup listing";
+}
+
+// The handlers only ask for a redraw; the panels are rebuilt once, at the game's next update.
+TEST_F(GameTest, SeveralDiskChangesInOneFrameRebuildEachPanelOnce) {
+    startPlaying();
+    FileManager* panel = inspect->fileManager();
+    FolderManager* tree = inspect->folderManager();
+    const Text* treeRow = textIn(tree, "Dokumenty");
+    ASSERT_NE(treeRow, nullptr);
+    const std::uint32_t builds = FileManagerProbe::builds(*panel);
+
+    // Two downloads, a virus's change of one of them and a new folder.
+    Folder* downloads = userFolder("Stažené");
+    File* a = fixtures::namedFile("a.txt");
+    ASSERT_TRUE(downloads->addFile(a));
+    ASSERT_TRUE(downloads->addFile(fixtures::namedFile("b.txt")));
+    a->setPermissions(600);
+    ASSERT_TRUE(userFolder("Dokumenty")->addFolder(new Folder("Nová")));
+    EXPECT_EQ(FileManagerProbe::builds(*panel), builds) << "a disk handler rebuilt the list itself";
+    EXPECT_TRUE(inspect->redrawRequired());
+
+    frame();
+    EXPECT_EQ(FileManagerProbe::builds(*panel), builds + 1);
+    EXPECT_FALSE(inspect->redrawRequired());
+    EXPECT_NE(filepanel::rowOf(panel, "a.txt"), nullptr);
+    EXPECT_NE(filepanel::rowOf(panel, "b.txt"), nullptr);
+    EXPECT_NE(textIn(tree, "Dokumenty"), treeRow) << "the tree was not rebuilt";
+    EXPECT_NE(textIn(tree, "Nová"), nullptr);
 }
 
 TEST_F(GameTest, UserDiskChangesWhileBackupsAreShownReachOnlyTheTaskManager) {
