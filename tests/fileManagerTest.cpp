@@ -340,37 +340,38 @@ TEST_F(FileManagerTest, DownArrowOnceTheNextRowWouldNotFit) {
     const int header = viewOf(panel).header->getHeight();
     const int icon = Image("res/file.png", 0, 0).getHeight();
     ASSERT_GT(icon, 0);
-    // The rows built are the fewest whose next top lies below the height less one icon.
-    int fitting = 0;
-    while (header + icon * fitting <= PANEL_H - icon) {
-        ++fitting;
-    }
+    // A panel exactly as high as its header and five rows.
+    const int height = header + 5 * icon;
+    FileManager exact(PANEL_W, height);
     struct Case {
         int files;
         std::size_t rows;
         bool arrow;
     };
     const Case cases[] = {
-        {fitting - 1, std::size_t(fitting - 1), false},
-        {fitting, std::size_t(fitting), true},
-        {fitting + 5, std::size_t(fitting), true},
+        {4, 4, false},
+        // The fifth row fills the panel: the arrow comes although no further file follows.
+        {5, 5, true},
+        {6, 5, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " files");
         Folder* folder = new Folder("n" + std::to_string(c.files));
         userDisk->getRootFolder()->addFolder(folder);
         for (int i = 0; i < c.files; ++i) {
             addFile(folder, "f" + std::to_string(100 + i));
         }
-        panel->display(folder);
-        auto view = viewOf(panel);
-        EXPECT_EQ(view.rows.size(), c.rows) << c.files;
-        ASSERT_EQ(view.down != nullptr, c.arrow) << c.files;
+        exact.display(folder);
+        auto view = viewOf(&exact);
+        EXPECT_EQ(view.rows.size(), c.rows);
+        ASSERT_EQ(view.down != nullptr, c.arrow);
         if (view.down != nullptr) {
             EXPECT_DOUBLE_EQ(view.down->getPosition().getX(), PANEL_W - view.down->getWidth());
-            EXPECT_DOUBLE_EQ(view.down->getPosition().getY(), PANEL_H - view.down->getHeight());
-            EXPECT_EQ(childrenOf(filepanel::listOf(panel)).back(), view.down);
+            EXPECT_DOUBLE_EQ(view.down->getPosition().getY(), height - view.down->getHeight());
+            EXPECT_EQ(childrenOf(filepanel::listOf(&exact)).back(), view.down);
         }
     }
+    exact.clearView();
 }
 
 TEST_F(FileManagerTest, WheelScrollsByRowsWithoutUpperBound) {
@@ -413,6 +414,21 @@ TEST_F(FileManagerTest, WheelScrollsByRowsWithoutUpperBound) {
     addFile(downloads, "0");
     wheel(1);
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"0", "a", "b", "c"}));
+}
+
+TEST_F(FileManagerTest, WheelStopsAtTheLargestScrollPosition) {
+    addFile(downloads, "a");
+    addFile(downloads, "b");
+    panel->display(downloads);
+    std::int32_t& position = FileManagerProbe::scrollPosition(*panel);
+    position = INT32_MAX - 1;
+    wheel(-1);
+    wheel(0);
+    EXPECT_EQ(position, INT32_MAX);
+    EXPECT_TRUE(rowNames().empty()) << "the position ran over into the negative";
+    EXPECT_NE(viewOf(panel).up, nullptr);
+    wheel(1);
+    EXPECT_EQ(position, INT32_MAX - 1);
 }
 
 TEST_F(FileManagerTest, LeftClickOnRowSelectsAndHandsTheFileOn) {
@@ -576,6 +592,24 @@ TEST_F(FileManagerTest, MenuOpensAtThePointerAsTheInputRoot) {
               (std::vector<std::string>{setInputLine(menu), setInputLine(nullptr)}));
 }
 
+// A click that reaches the open menu through the whole scene, later in the frame that opened
+// it, closes the menu and goes on to what lies beneath.
+TEST_F(FileManagerTest, MenuBackgroundClosesTheMenuAndLetsTheClickThrough) {
+    addFile(downloads, "a");
+    addFile(downloads, "b");
+    panel->display(downloads);
+    std::vector<std::string> handed;
+    panel->setOnClickFunc([&](File* f) { handed.push_back(f->getName()); });
+    // The menu opens downwards from row b, so row a above it lies beside the items.
+    pushClickOn(rowOf(panel, "b"), true);
+    pushClickOn(rowOf(panel, "a"));
+    frame();
+    EXPECT_EQ(menuOf(panel), nullptr);
+    EXPECT_EQ(Engine::getInputRoot(), nullptr);
+    EXPECT_EQ(handed, std::vector<std::string>{"a"}) << "the row beneath the menu did not take the click";
+    EXPECT_EQ(panel->getSelected(), downloads->getFile("a"));
+}
+
 TEST_F(FileManagerTest, NothingToOfferOpensNothingAndPrintsNothing) {
     addFile(downloads, "a");
     panel->display(downloads);
@@ -727,6 +761,31 @@ TEST_F(FileManagerTest, DeletingTheClipboardsFileEmptiesTheClipboard) {
     EXPECT_EQ(downloads->getFile("b"), nullptr);
     rightClickBare();
     EXPECT_EQ(menuOf(panel), nullptr) << "the clipboard is empty";
+}
+
+TEST_F(FileManagerTest, PasteIntoAPanelWhoseFolderWasDeletedChangesNothing) {
+    File* a = addFile(downloads, "a");
+    panel->display(downloads);
+    act("a", "Vyjmout soubor");
+    Folder* doomed = new Folder("Smlouvy");
+    documents->addFolder(doomed);
+    panel->display(doomed);
+    ASSERT_TRUE(documents->removeFolder("Smlouvy"));
+    delete doomed;
+    ASSERT_EQ(panel->getFolder(), nullptr);
+
+    changes.clear();
+    rightClickBare();
+    ASSERT_EQ(menuLabels(), std::vector<std::string>{"Vložit soubor"});
+    choose("Vložit soubor");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(downloads->getFile("a"), a);
+    EXPECT_EQ(menuOf(panel), nullptr);
+    // The clipboard keeps the file: the next folder shown can take it.
+    panel->display(documents);
+    rightClickBare();
+    choose("Vložit soubor");
+    EXPECT_EQ(documents->getFile("a"), a);
 }
 
 TEST_F(FileManagerTest, RebuildWhileTheMenuIsOpenLeavesItsItemsInert) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,6 +190,10 @@ struct GridCase {
     int lastIconX;
     int lastIconY;
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.ports << " ports, the last icon at (" << c.lastIconX << ", " << c.lastIconY << ")";
+}
 
 class FirewallGridTest : public FirewallManagerTest, public ::testing::WithParamInterface<GridCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "utils.h"
 
 using fixtures::describe;
+
+// What no public call of the tree shows (a friend of FolderManager).
+class FolderManagerProbe {
+public:
+    static std::int32_t& scrollPosition(FolderManager& panel) { return panel.topFolderPos; }
+};
 
 using testsupport::childrenOf;
 
@@ -89,9 +96,10 @@ protected:
         panel->display(f);
         Engine::runFrame();
     }
-    Listing listing() {
+    Listing listing() { return listingOf(panel); }
+    static Listing listingOf(FolderManager* tree) {
         Listing out;
-        auto* rows = dynamic_cast<Group*>(childrenOf(panel)[1]);
+        auto* rows = dynamic_cast<Group*>(childrenOf(tree)[1]);
         for (Object* o : childrenOf(rows)) {
             if (auto* img = dynamic_cast<Image*>(o)) {
                 const std::string file = img->getFilename();
@@ -306,6 +314,24 @@ TEST_F(FolderManagerTest, WheelScrollsOneRowPerTurnAndMayPassTheEnd) {
     EXPECT_EQ(listing().names(), (std::vector<std::string>{"Uživatel", "a", "b"}));
 }
 
+TEST_F(FolderManagerTest, WheelStopsAtTheLargestScrollPosition) {
+    Folder* root = user.getRootFolder();
+    addFolder(root, "a");
+    show(root);
+    std::int32_t& position = FolderManagerProbe::scrollPosition(*panel);
+    position = INT32_MAX - 1;
+    testsupport::pushMotion(300, 300);
+    testsupport::pushWheel(-1);
+    testsupport::pushWheel(0);
+    Engine::runFrame();
+    EXPECT_EQ(position, INT32_MAX);
+    EXPECT_TRUE(listing().rows.empty()) << "the position ran over into the negative";
+    EXPECT_NE(listing().up, nullptr);
+    testsupport::pushWheel(1);
+    Engine::runFrame();
+    EXPECT_EQ(position, INT32_MAX - 1);
+}
+
 TEST_F(FolderManagerTest, DownArrowOnceARowReachesTheUsageLine) {
     Folder* root = user.getRootFolder();
     for (int i = 0; i < 40; ++i) {
@@ -330,6 +356,40 @@ TEST_F(FolderManagerTest, DownArrowOnceARowReachesTheUsageLine) {
     }
     show(root);
     EXPECT_EQ(listing().down, nullptr);
+}
+
+TEST_F(FolderManagerTest, DownArrowAtAnExactFitAboveTheUsageLine) {
+    const int icon = Image("res/folderOpen.png", 0, 0).getHeight();
+    ASSERT_GT(icon, 0);
+    // A panel exactly as high as five rows and the usage line.
+    const int height = 5 * icon + usageLine()->getHeight();
+    FolderManager exact(640, height);
+    Folder* root = user.getRootFolder();
+    struct Case {
+        int subfolders;  // listed below the root
+        std::size_t rows;
+        bool arrow;
+    };
+    const Case cases[] = {
+        {3, 4, false},
+        // The fifth row reaches the usage line: the arrow comes although no folder follows.
+        {4, 5, true},
+        {5, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subfolders) + " subfolders");
+        while (static_cast<int>(root->getFolders().size()) < c.subfolders) {
+            addFolder(root, "f" + std::to_string(root->getFolders().size()));
+        }
+        exact.display(root);
+        exact.doDisplay();
+        const Listing l = listingOf(&exact);
+        EXPECT_EQ(l.rows.size(), c.rows);
+        ASSERT_EQ(l.down != nullptr, c.arrow);
+        if (l.down != nullptr) {
+            EXPECT_DOUBLE_EQ(l.down->getPosition().getY(), height - l.down->getHeight());
+        }
+    }
 }
 
 TEST_F(FolderManagerTest, ReadOnlyDiskIsShownInReddishGreyAndOffersNoMenu) {
@@ -379,6 +439,23 @@ TEST_F(FolderManagerTest, NameClicksSelectAndAClickBesideTheMenuOnlyClosesIt) {
     testsupport::pushClick(300, 500, true);  // closing dropped the selection
     Engine::runFrame();
     EXPECT_EQ(menu(), nullptr);
+}
+
+// A click that reaches the open menu through the whole scene, later in the frame that opened
+// it, closes the menu and goes no further.
+TEST_F(FolderManagerTest, MenuBackgroundTakesTheClickThatClosesIt) {
+    Folder* root = user.getRootFolder();
+    addFolder(root, "a");
+    addFolder(root, "b");
+    show(root);
+    // The menu opens downwards from b's name, so a's name above it lies beside the items.
+    pushClickOn(listing().find("b").name, true);
+    pushClickOn(listing().find("a").name);
+    Engine::runFrame();
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(Engine::getInputRoot(), nullptr);
+    EXPECT_TRUE(clicked.empty()) << "the name beneath the menu took the click";
+    EXPECT_EQ(panel->getSelected(), nullptr);
 }
 
 TEST_F(FolderManagerTest, IconClickTogglesAndFallsThroughToTheBackground) {

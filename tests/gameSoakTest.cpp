@@ -420,8 +420,13 @@ private:
         if (tree->getSelected() != nullptr && !scan.hasFolder(tree->getSelected())) {
             return "the folder tree's selection is a folder that is on no disk";
         }
-        if (g.selector()->getFile() != nullptr && !scan.hasFile(g.selector()->getFile())) {
+        // The editor follows its file through moves and lets go of it when it is destroyed.
+        const File* edited = g.selector()->getFile();
+        if (edited != nullptr && !scan.hasFile(edited)) {
             return "the permission editor holds a file that is on no disk";
+        }
+        if (g.selector()->isVisible() && edited == nullptr) {
+            return "the permission editor is open on a file that no longer exists";
         }
         Object* inputRoot = Engine::getInputRoot();
         if (inputRoot != nullptr && !Engine::getRoot()->containsInSubtree(inputRoot)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -291,6 +292,12 @@ protected:
         File* f = fixtures::namedFile(name);
         f->setPermissions(permissions);
         EXPECT_TRUE(folder->addFile(f));
+        openInEditor(name);
+        return f;
+    }
+
+    // Opens the file of that name in the folder on screen by a left click on its row.
+    void openInEditor(const std::string& name) {
         frame();
         Text* row = filepanel::rowOf(inspect->fileManager(), name);
         EXPECT_NE(row, nullptr) << name;
@@ -298,7 +305,6 @@ protected:
             filepanel::pushClickOn(row);
             frame();
         }
-        return f;
     }
 
     // Clicks "Antivirus" and runs the game a second at a time until the scan's result is up.
@@ -698,6 +704,26 @@ TEST_F(GameTest, SecondScanReplacesTheHoldAndDeadVirusesGoDuringIt) {
     EXPECT_LT(inspect->antivirusFreezeTimeout(), heldBefore - 5.0) << "the second hold did not replace the first";
 }
 
+TEST_F(GameTest, DeadVirusesStayInTheListWhileTheGameIsPaused) {
+    startPlaying();
+    Virus* virus = plantVirus(userFolder("Dokumenty"), "a.txt");
+    File* infected = userFolder("Dokumenty")->getFile("a.txt");
+    ASSERT_TRUE(userFolder("Dokumenty")->removeFile("a.txt"));
+    delete infected;
+    ASSERT_FALSE(virus->isAlive());
+    // The backup's message pauses the game within the same frame, before its update.
+    clickOn(inspect->backupButton());
+    ASSERT_FALSE(inspect->isRunning());
+    const std::vector<Virus*>& viruses = inspect->taskManager()->getViruses();
+    for (int i = 0; i < 3; ++i) {
+        frame(1.0);
+        EXPECT_NE(std::find(viruses.begin(), viruses.end(), virus), viruses.end()) << "frame " << i;
+    }
+    clickText(lastRaised(), RESULT_OPTION);
+    EXPECT_TRUE(inspect->isRunning());
+    EXPECT_EQ(std::find(viruses.begin(), viruses.end(), virus), viruses.end());
+}
+
 TEST_F(GameTest, FirewallWindowOpensPortsWithoutPausing) {
     startPlaying();
     clickOn(inspect->firewallButton());
@@ -798,64 +824,201 @@ TEST_F(GameTest, LeftClickOnAUserFileOpensThePermissionEditor) {
     EXPECT_NE(row->getText().find("rwx r-- -wx (743)"), std::string::npos) << row->getText();
 }
 
-// The ways the file open in the editor can leave the disk while the game goes on.
-enum class Departure { DeletedThroughTheMenu, ErasedAsByAVirus, FolderRemoved };
+// The ways the file open in the editor can leave its folder while the game goes on: the
+// editor closes when the file is destroyed and follows it when it is only moved.
+enum class Departure {
+    DeletedThroughTheMenu,
+    ErasedByAVirus,
+    DeletedWithItsFolder,
+    TakenOutByAFullDisk,
+    CutAndPastedIntoAnotherFolder,
+    CutAndPastedIntoItsOwnFolder,
+    MovedByAFirewallBreach,
+};
 
-class EditorDepartureTest : public GameTest, public ::testing::WithParamInterface<Departure> {};
+struct DepartureCase {
+    const char* name;
+    Departure how;
+    bool keepsTheEditor;
+};
 
-TEST_P(EditorDepartureTest, ClosesTheEditor) {
-    startPlaying();
-    Folder* home = userFolder("Stažené");
-    if (GetParam() == Departure::FolderRemoved) {
-        home = new Folder("Smlouvy");
-        ASSERT_TRUE(userFolder("Dokumenty")->addFolder(home));
-        frame();
-        clickText(inspect->folderManager(), "Smlouvy");
+void PrintTo(const DepartureCase& c, std::ostream* os) { *os << c.name; }
+
+const DepartureCase DEPARTURES[] = {
+    {"DeletedThroughTheMenu", Departure::DeletedThroughTheMenu, false},
+    {"ErasedByAVirus", Departure::ErasedByAVirus, false},
+    {"DeletedWithItsFolder", Departure::DeletedWithItsFolder, false},
+    {"TakenOutByAFullDisk", Departure::TakenOutByAFullDisk, false},
+    {"CutAndPastedIntoAnotherFolder", Departure::CutAndPastedIntoAnotherFolder, true},
+    {"CutAndPastedIntoItsOwnFolder", Departure::CutAndPastedIntoItsOwnFolder, true},
+    {"MovedByAFirewallBreach", Departure::MovedByAFirewallBreach, true},
+};
+
+class EditorDepartureTest : public GameTest, public ::testing::WithParamInterface<DepartureCase> {
+protected:
+    // The folder the file starts in, shown in the file panel while the tree still takes clicks.
+    Folder* prepareHome(Departure how) {
+        switch (how) {
+        case Departure::DeletedWithItsFolder:
+        case Departure::TakenOutByAFullDisk: {
+            auto* home = new Folder(how == Departure::DeletedWithItsFolder ? "Smlouvy" : "Archiv");
+            EXPECT_TRUE(userFolder("Dokumenty")->addFolder(home));
+            if (how == Departure::TakenOutByAFullDisk) {
+                home->setCompressed(true);
+            }
+            frame();
+            clickText(inspect->folderManager(), home->getName());
+            return home;
+        }
+        case Departure::CutAndPastedIntoAnotherFolder:
+            clickText(inspect->folderManager(), "Dokumenty");
+            return userFolder("Dokumenty");
+        case Departure::MovedByAFirewallBreach:
+            clickText(inspect->folderManager(), "Obrázky");
+            return userFolder("Obrázky");
+        default:
+            return userFolder("Stažené");
+        }
     }
-    File* contract = openInEditor(home, "smlouva.txt", 600);
-    Text* row = filepanel::rowOf(inspect->fileManager(), "smlouva.txt");
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(inspect->selector()->isVisible());
 
-    switch (GetParam()) {
-    case Departure::DeletedThroughTheMenu:
-        filepanel::pushDeleteThroughMenu(row);
+    // Cuts the file through its row's menu and pastes it through the menu of the bare list.
+    void cutAndPaste(const std::string& name, bool elsewhere) {
+        FileManager* panel = inspect->fileManager();
+        Text* row = filepanel::rowOf(panel, name);
+        ASSERT_NE(row, nullptr);
+        filepanel::pushClickOn(row, true);
         frame();
-        EXPECT_EQ(home->getFile("smlouva.txt"), nullptr);
+        clickText(panel, "Vyjmout soubor");
+        if (elsewhere) {
+            // The tree takes no clicks while the editor is open; this button shows "Stažené".
+            clickOn(inspect->userDiskButton());
+        }
+        testsupport::pushClick(1200, 590, true);
+        frame();
+        clickText(panel, "Vložit soubor");
+        frame();
+    }
+
+    // Fills the user disk so that less room is left than a compressed program gains by unpacking.
+    void fillAllButAFewKilobytes() {
+        std::unique_ptr<File> video(bigVideo("film.avi"));
+        fillAlmost(userFolder("Videa"), *video);
+        std::unique_ptr<File> picture(fileOf(File::IMAGE, "obraz.img", 9000000));
+        fillAlmost(userFolder("Obrázky"), *picture);
+        std::unique_ptr<File> note(fileOf(File::TEXT, "text.txt", 90000));
+        fillAlmost(userFolder("Programy"), *note);
+    }
+
+    // Runs the game with port 21 open until a breach has moved the file out of its folder.
+    void waitForABreach(File* f, Folder* home) {
+        Port ftp = inspect->firewallManager()->getPort(21);
+        ftp.open = true;
+        inspect->firewallManager()->addPort(ftp);
+        for (int i = 0; i < 200 && f->getFolder() == home; ++i) {
+            // Viruses that downloads bring meanwhile must not touch the file.
+            for (Virus* v : inspect->taskManager()->getViruses()) {
+                v->nextHarm = 1000.0;
+            }
+            frame(5.0);
+        }
+        ASSERT_NE(f->getFolder(), home) << "no breach moved the file";
+        ASSERT_NE(f->getFolder(), nullptr);
+    }
+};
+
+TEST_P(EditorDepartureTest, ClosesOnlyWhenTheFileIsDestroyed) {
+    const DepartureCase& c = GetParam();
+    startPlaying();
+    Folder* home = prepareHome(c.how);
+    const std::string name = c.how == Departure::TakenOutByAFullDisk ? "program.exe" : "smlouva.txt";
+    File* edited = c.how == Departure::TakenOutByAFullDisk ? fileOf(File::EXECUTABLE, name) : fixtures::namedFile(name);
+    edited->setPermissions(600);
+    ASSERT_TRUE(home->addFile(edited));
+    if (c.how == Departure::TakenOutByAFullDisk) {
+        ASSERT_LT(edited->getSize(), edited->getRealSize());
+        fillAllButAFewKilobytes();
+        ASSERT_EQ(edited->getFolder(), home);
+    }
+    openInEditor(name);
+    PermissionSelector* editor = inspect->selector();
+    ASSERT_TRUE(editor->isVisible());
+    clickOn(editorPart<Image>(editor, OWNER_UP));
+    ASSERT_EQ(digitsOf(editor), "700");
+
+    switch (c.how) {
+    case Departure::DeletedThroughTheMenu:
+        filepanel::pushDeleteThroughMenu(filepanel::rowOf(inspect->fileManager(), name));
+        frame();
         break;
-    case Departure::ErasedAsByAVirus:
-        ASSERT_TRUE(home->removeFile("smlouva.txt"));
-        delete contract;
+    case Departure::ErasedByAVirus: {
+        // The only other file is the virus's own, which it spares.
+        Virus* virus = plantVirus(userFolder("Programy"), "virus.exe");
+        virus->type = Virus::ERASING;
+        for (int i = 0; i < 50 && home->getFile(name) != nullptr; ++i) {
+            virus->nextHarm = 0.0;
+            frame();
+        }
         break;
-    case Departure::FolderRemoved:
+    }
+    case Departure::DeletedWithItsFolder:
         ASSERT_TRUE(userFolder("Dokumenty")->removeFolder("Smlouvy"));
         delete home;
+        home = nullptr;
+        frame();
         EXPECT_EQ(inspect->fileManager()->getFolder(), nullptr);
         break;
+    case Departure::TakenOutByAFullDisk:
+        // Unpacked in "Stažené", the program no longer fits.
+        cutAndPaste(name, true);
+        EXPECT_NE(inspect->gameOverWindow(), nullptr);
+        break;
+    case Departure::CutAndPastedIntoAnotherFolder:
+        cutAndPaste(name, true);
+        ASSERT_EQ(userFolder("Stažené")->getFile(name), edited);
+        break;
+    case Departure::CutAndPastedIntoItsOwnFolder:
+        cutAndPaste(name, false);
+        ASSERT_EQ(home->getFile(name), edited);
+        break;
+    case Departure::MovedByAFirewallBreach:
+        waitForABreach(edited, home);
+        break;
     }
-    EXPECT_FALSE(inspect->selector()->isVisible());
-    EXPECT_TRUE(inspect->folderManager()->isEnabled());
+    if (home != nullptr) {
+        EXPECT_EQ(home->getFile(name) == nullptr, c.how != Departure::CutAndPastedIntoItsOwnFolder);
+    }
 
-    // Where OK lay, a click now reaches only what lies beneath; the game plays on.
-    clickOn(editorPart<Image>(inspect->selector(), OK_BUTTON));
-    frame(1.0);
-    EXPECT_FALSE(inspect->selector()->isVisible());
-    EXPECT_TRUE(inspect->isRunning());
+    if (!c.keepsTheEditor) {
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(inspect->folderManager()->isEnabled());
+        EXPECT_EQ(editor->getFile(), nullptr);
+        // Where OK lay, a click now reaches only what lies beneath; the game plays on.
+        clickOn(editorPart<Image>(editor, OK_BUTTON));
+        frame(1.0);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(inspect->isRunning(), c.how != Departure::TakenOutByAFullDisk);
+        return;
+    }
+
+    // Still open on the same file, wherever it lies now, with the digits as they were stepped.
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(inspect->folderManager()->isEnabled());
+    EXPECT_EQ(editor->getFile(), edited);
+    EXPECT_EQ(digitsOf(editor), "700");
+    EXPECT_EQ(edited->getPermissions(), 600);
+    clickOn(editorPart<Image>(editor, OK_BUTTON));
+    EXPECT_EQ(edited->getPermissions(), 700);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(inspect->folderManager()->isEnabled());
+    EXPECT_EQ(inspect->fileManager()->getFolder(), edited->getFolder());
+    Text* row = filepanel::rowOf(inspect->fileManager(), name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->getText().find("rwx --- --- (700)"), std::string::npos) << row->getText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Departures, EditorDepartureTest,
-                         ::testing::Values(Departure::DeletedThroughTheMenu, Departure::ErasedAsByAVirus,
-                                           Departure::FolderRemoved),
-                         [](const ::testing::TestParamInfo<Departure>& info) {
-                             switch (info.param) {
-                             case Departure::DeletedThroughTheMenu:
-                                 return std::string("DeletedThroughTheMenu");
-                             case Departure::ErasedAsByAVirus:
-                                 return std::string("ErasedAsByAVirus");
-                             case Departure::FolderRemoved:
-                                 return std::string("FolderRemoved");
-                             }
-                             return std::string("Unknown");
+INSTANTIATE_TEST_SUITE_P(Departures, EditorDepartureTest, ::testing::ValuesIn(DEPARTURES),
+                         [](const ::testing::TestParamInfo<DepartureCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
@@ -876,6 +1039,34 @@ TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
     EXPECT_EQ(inspect->fileManager()->getFolder(), backupRoot());
     ASSERT_TRUE(userFolder("Stažené")->addFile(fixtures::namedFile("další.txt")));
     EXPECT_FALSE(inspect->redrawRequired()) << "a user-disk change redraws the backup listing";
+}
+
+// The handlers only ask for a redraw; the panels are rebuilt once, at the game's next update.
+TEST_F(GameTest, SeveralDiskChangesInOneFrameRebuildEachPanelOnce) {
+    startPlaying();
+    FileManager* panel = inspect->fileManager();
+    FolderManager* tree = inspect->folderManager();
+    const Text* treeRow = textIn(tree, "Dokumenty");
+    ASSERT_NE(treeRow, nullptr);
+    const std::uint32_t builds = FileManagerProbe::builds(*panel);
+
+    // Two downloads, a virus's change of one of them and a new folder.
+    Folder* downloads = userFolder("Stažené");
+    File* a = fixtures::namedFile("a.txt");
+    ASSERT_TRUE(downloads->addFile(a));
+    ASSERT_TRUE(downloads->addFile(fixtures::namedFile("b.txt")));
+    a->setPermissions(600);
+    ASSERT_TRUE(userFolder("Dokumenty")->addFolder(new Folder("Nová")));
+    EXPECT_EQ(FileManagerProbe::builds(*panel), builds) << "a disk handler rebuilt the list itself";
+    EXPECT_TRUE(inspect->redrawRequired());
+
+    frame();
+    EXPECT_EQ(FileManagerProbe::builds(*panel), builds + 1);
+    EXPECT_FALSE(inspect->redrawRequired());
+    EXPECT_NE(filepanel::rowOf(panel, "a.txt"), nullptr);
+    EXPECT_NE(filepanel::rowOf(panel, "b.txt"), nullptr);
+    EXPECT_NE(textIn(tree, "Dokumenty"), treeRow) << "the tree was not rebuilt";
+    EXPECT_NE(textIn(tree, "Nová"), nullptr);
 }
 
 TEST_F(GameTest, UserDiskChangesWhileBackupsAreShownReachOnlyTheTaskManager) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "engine.h"
@@ -110,6 +111,15 @@ struct PassCase {
     int count;
     int crossings;  // crossings after which the notice is gone; 0 for never
 };
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << "a count of " << c.count << ", ";
+    if (c.crossings > 0) {
+        *os << "gone after " << c.crossings << " crossings";
+    } else {
+        *os << "never gone";
+    }
+}
 
 class MovingTextPassesTest : public MovingTextManagerTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -25,6 +25,9 @@ const std::int64_t TERABYTE = 1000000000000LL;
 const int PANEL_X = 640;
 const int EDITOR_X = 340;
 const int EDITOR_Y = 168;
+// A point of the panel's bare background, right of the editor and below the rows.
+const int BARE_X = 1200;
+const int BARE_Y = 600;
 
 struct Parts {
     Image* table;
@@ -81,9 +84,6 @@ protected:
         disk->setOnChange([this](DiskChange c) {
             changes.push_back(fixtures::describe(c));
             panel->diskChanged(c);
-            if (editor->diskChanged(c)) {
-                forgotten += 1;
-            }
         });
 
         panel = new FileManager(640, 620);
@@ -158,6 +158,20 @@ protected:
         return -1;
     }
 
+    // Picks an item of the panel's open menu.
+    void choose(const std::string& label) {
+        Group* menu = menuOf(panel);
+        ASSERT_NE(menu, nullptr) << label;
+        for (Object* o : childrenOf(menu)) {
+            if (auto* item = dynamic_cast<Text*>(o); item != nullptr && item->getText() == label) {
+                pushClickOn(item);
+                frame();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << label;
+    }
+
     void frame() { Engine::runFrame(); }
 
     std::unique_ptr<Disk> disk;
@@ -167,7 +181,6 @@ protected:
     std::vector<std::string> changes;
     std::vector<std::string> opened;
     std::vector<std::string> confirmed;
-    int forgotten = 0;
 };
 
 }  // namespace
@@ -330,7 +343,7 @@ TEST_F(PermissionSelectorTest, OkBeforeAnyFileTakesTheClickAndDoesNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
-// The editor holds its file without owning it; once the file has left its folder, OK must not
+// The editor holds its file without owning it; once the file has been destroyed, OK must not
 // write to it or hand it on.
 TEST_F(PermissionSelectorTest, OkAfterTheFileWasDeletedDoesNothing) {
     struct Case {
@@ -349,7 +362,7 @@ TEST_F(PermissionSelectorTest, OkAfterTheFileWasDeletedDoesNothing) {
         pushClickOn(rowOf(panel, "obet.txt"));
         frame();
         ASSERT_TRUE(editor->isVisible());
-        forgotten = 0;
+        ASSERT_EQ(editor->getFile(), victim);
         confirmed.clear();
         Image* ok = partsOf(editor).ok;
         if (c.how == 0) {
@@ -366,7 +379,7 @@ TEST_F(PermissionSelectorTest, OkAfterTheFileWasDeletedDoesNothing) {
             pushClickMiddle(ok);
         }
         frame();
-        EXPECT_EQ(forgotten, 1);
+        EXPECT_EQ(editor->getFile(), nullptr);
         EXPECT_TRUE(confirmed.empty());
         if (holder != nullptr) {
             EXPECT_EQ(holder->getFile("obet.txt"), nullptr);
@@ -374,5 +387,57 @@ TEST_F(PermissionSelectorTest, OkAfterTheFileWasDeletedDoesNothing) {
             delete holder;
         }
         editor->setVisible(false);
+    }
+}
+
+// A file moved while it is being edited is still the edited file: the stepped digits stay, and
+// OK writes them to the file in the folder it lies in now.
+TEST_F(PermissionSelectorTest, OkAfterTheFileWasMovedWritesItWhereItLiesNow) {
+    struct Case {
+        const char* what;
+        bool sameFolder;
+    };
+    const Case cases[] = {{"cut and pasted into another folder", false}, {"cut and pasted back into its folder", true}};
+    Folder* documents = new Folder("Dokumenty");
+    disk->getRootFolder()->addFolder(documents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        File* moved = fillAndOpen(1, "f100");
+        ASSERT_NE(moved, nullptr);
+        ASSERT_EQ(digitsOf(editor), "700");
+        pushClickMiddle(partsOf(editor).arrows[5]);
+        frame();
+        ASSERT_EQ(digitsOf(editor), "707");
+
+        // The menu of the row, at a spot of the row beside the editor.
+        Text* row = rowOf(panel, "f100");
+        ASSERT_NE(row, nullptr);
+        const Vec2 at = row->getCombinedPosition();
+        const int x = static_cast<int>(partsOf(editor).table->getCombinedPosition().getX()) +
+                      partsOf(editor).table->getWidth() + 20;
+        ASSERT_LT(x, at.getX() + row->getWidth());
+        testsupport::pushClick(x, static_cast<int>(at.getY()) + row->getHeight() / 2, true);
+        frame();
+        choose("Vyjmout soubor");
+        Folder* target = c.sameFolder ? downloads : documents;
+        panel->display(target);
+        testsupport::pushClick(BARE_X, BARE_Y, true);
+        frame();
+        choose("Vložit soubor");
+        ASSERT_EQ(target->getFile("f100"), moved);
+
+        EXPECT_EQ(editor->getFile(), moved);
+        EXPECT_EQ(digitsOf(editor), "707") << "the move threw the stepped digits away";
+        changes.clear();
+        confirmed.clear();
+        pushClickMiddle(partsOf(editor).ok);
+        frame();
+        EXPECT_EQ(moved->getPermissions(), 707);
+        EXPECT_EQ(changes, std::vector<std::string>{"FILE_MODIFIED " + target->getName() + " f100"});
+        EXPECT_EQ(confirmed, std::vector<std::string>{"f100 707"});
+        EXPECT_EQ(panel->getFolder(), target);
+
+        ASSERT_TRUE(target->removeFile("f100"));
+        delete moved;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +51,17 @@ std::vector<Object*> childrenOf(Group* group) {
     std::vector<Object*> objects;
     group->iterateChildren([&](Object* o) { objects.push_back(o); });
     return objects;
+}
+
+// What the texts among the objects read, in their order.
+std::vector<std::string> textsOf(const std::vector<Object*>& objects) {
+    std::vector<std::string> texts;
+    for (Object* o : objects) {
+        if (auto* t = dynamic_cast<Text*>(o)) {
+            texts.push_back(t->getText());
+        }
+    }
+    return texts;
 }
 
 // The draws of the first breach check after the given seed, while one port is open.
@@ -343,6 +355,71 @@ INSTANTIATE_TEST_SUITE_P(Difficulties, TaskManagerIntervalTest,
                          [](const auto& info) {
                              return std::string("difficulty_") + (info.param.settings ? info.param.settings : "default");
                          });
+
+// The game starts paused, so these count from the first running update on.
+TEST_F(TaskManagerTest, EachTimerFirstComesDueAfterItsOwnDelay) {
+    struct Case {
+        const char* what;
+        double at;
+        std::function<bool()> happened;
+    };
+    const Case cases[] = {
+        {"list and score refresh", 1.0, [&] { return scoreText()->getText() != "Skóre: 00000"; }},
+        {"breach check", 3.0, [&] { return manager->getGameResult().numFirewallBreaches == 1; }},
+        {"download", 5.0, [&] { return !eventsStarting("file:").empty(); }},
+        {"task attempt", 7.0, [&] { return liveTask("Obnov") != nullptr || liveTask("Otevři") != nullptr; }},
+    };
+    openPort(21);
+    for (const Case& c : cases) {
+        for (const double elapsedTime : {c.at - 0.001, c.at}) {
+            SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(elapsedTime) + " s");
+            start();
+            events.clear();
+            // A sorted file shows in the score; a removed file and a closed port give either task.
+            doc->addFile(fileOf(File::TEXT, "poznamka.txt", 644));
+            File* lost = fileOf(File::IMAGE, "ztraceny.img", 644);
+            img->addFile(lost);
+            img->removeFile("ztraceny.img");
+            delete lost;
+
+            step(elapsedTime);
+            EXPECT_EQ(c.happened(), elapsedTime == c.at);
+            disk.reset();
+            manager.reset();
+        }
+    }
+}
+
+// With nothing on record a draw of 0 makes no task at all; only a draw of 1 makes a port task.
+TEST_F(TaskManagerTest, ATaskAttemptDrawingZeroWithNothingOnRecordMakesNoTask) {
+    for (const int draw : {0, 1}) {
+        SCOPED_TRACE("draw " + std::to_string(draw));
+        start();
+        // Everything before the first task attempt, which is then one second away.
+        step(6.0);
+        ASSERT_TRUE(manager->getDeletedData().empty());
+        // The attempt's draws: its new waiting time, then the kind of task.
+        const unsigned seed = [&] {
+            for (unsigned candidate = 1; candidate < 1000; ++candidate) {
+                Engine::seedRandom(candidate);
+                Engine::nextRandom();
+                if (Engine::random(10000, 20000) % 2 == draw) {
+                    return candidate;
+                }
+            }
+            ADD_FAILURE() << "no seed found";
+            return 1u;
+        }();
+        events.clear();
+        Engine::seedRandom(seed);
+        step(1.0);
+        EXPECT_EQ(eventsStarting("task:Otevři").size(), draw == 1 ? 1u : 0u);
+        EXPECT_TRUE(eventsStarting("task:Obnov").empty());
+        EXPECT_EQ(liveTask("Otevři") != nullptr, draw == 1);
+        disk.reset();
+        manager.reset();
+    }
+}
 
 TEST_F(TaskManagerTest, DifficultiesBeyondTheWindowAreHeldAtTheExtremes) {
     // 15 is in range (-20 to 0 s) and an overflowing value keeps going the same way:
@@ -787,7 +864,17 @@ INSTANTIATE_TEST_SUITE_P(
         RecountCase{"in a subfolder of downloads", {"Stažené", "Staré"}, File::TEXT, 644, 0, 0, 0, 0},
         RecountCase{"in the root folder", {}, File::TEXT, 600, 0, 0, 0, 0},
         RecountCase{"in a folder of the player's", {"Moje"}, File::IMAGE, 644, 0, 0, 0, 0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.what)) {
+            if (std::isalnum(static_cast<unsigned char>(ch)) != 0) {
+                name += ch;
+            } else if (ch == ' ') {
+                name += '_';
+            }
+        }
+        return name;
+    });
 
 TEST_F(TaskManagerTest, CheckFilePermissionsFollowsTheTypeNotTheFolder) {
     start();
@@ -929,6 +1016,34 @@ TEST_F(TaskManagerTest, TheScoreTextIsPaddedToFiveAndKeepsItsPlace) {
         disk.reset();
         manager.reset();
     }
+}
+
+// Opening the list does not rebuild it: while the game is paused it shows the last refresh.
+TEST_F(TaskManagerTest, OpeningTheListShowsTheRowsOfTheLastRefresh) {
+    start();
+    File* lost = fileOf(File::TEXT, "ztraceny.txt", 644);
+    doc->addFile(lost);
+    doc->removeFile("ztraceny.txt");
+    delete lost;
+    // The first task attempt and a refresh come in the same update.
+    step(7.0);
+    Task* task = liveTask("Obnov") != nullptr ? liveTask("Obnov") : liveTask("Otevři");
+    ASSERT_NE(task, nullptr);
+    const std::vector<Object*> refreshed = rows();
+    const std::vector<std::string> texts = textsOf(refreshed);
+    const std::string left = "Zbývající čas: " + std::to_string(static_cast<int>(task->timeLeft));
+    ASSERT_NE(std::find(texts.begin(), texts.end(), left), texts.end());
+
+    // Paused: no update runs, whatever the task holds now.
+    task->timeLeft = 3.5;
+    const std::vector<Object*> reopened = rows();
+    EXPECT_EQ(reopened, refreshed);
+    EXPECT_EQ(textsOf(reopened), texts);
+
+    // Running again, the next refresh shows the time left.
+    step(1.0);
+    const std::vector<std::string> later = textsOf(rows());
+    EXPECT_NE(std::find(later.begin(), later.end(), "Zbývající čas: 2"), later.end());
 }
 
 TEST_F(TaskManagerTest, TheListOpensModalAndItsCloseTextHidesIt) {

@@ -198,6 +198,13 @@ void File::setVirus(Virus* v) {
     report(this, DiskChange::FILE_MODIFIED);
 }
 
+std::weak_ptr<File> File::lifetime() {
+    if (!self) {
+        self = std::shared_ptr<File>(this, [](File*) {});
+    }
+    return self;
+}
+
 std::int64_t File::getSize() const {
     if (!compressed) {
         return size;

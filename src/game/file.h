@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     // Used by folders only; reports nothing.
     void setFolder(Folder* f) { folder = f; }
     Folder* getFolder() const { return folder; }
+    // Expires when the file is destroyed, wherever it has been moved meanwhile: for holders
+    // that keep the file without owning it. Never keep what lock() returns beyond one use.
+    std::weak_ptr<File> lifetime();
 
 protected:
     friend struct FileComparator;
@@ -60,6 +64,10 @@ protected:
     Folder* folder = nullptr;  // not owned
     VirusState virusState;
     std::int32_t data = 0;
+
+private:
+    // Made on the first request; its deleter does nothing, since the file's owner frees it.
+    std::shared_ptr<File> self;
 };
 
 // The order of a folder's files: names byte by byte, case-sensitive.

@@ -47,6 +47,9 @@ public:
     void diskChanged(const DiskChange& change);
 
 private:
+    // Lets the tests reach the scroll position and count the builds without widening the interface.
+    friend class FileManagerProbe;
+
     // The row text of one file, never cut, however long the name.
     std::string rowText(const File* file) const;
     // Makes the current rows' callbacks do nothing until the next display.
@@ -66,7 +69,7 @@ private:
     Group* fileGroup;           // owned
     Group* contextMenu;         // owned, with the items of its last opening
     Rectangle* background;      // owned
-    std::int32_t topFilePos = 0;
+    std::int32_t topFilePos = 0;  // never below 0; the wheel stops at the largest value
     ClickFunc onClickFunc;
 
     // The rows of the build numbered rowGeneration are the only ones allowed to act.

@@ -1,5 +1,7 @@
 #include "folderManager.h"
 
+#include <limits>
+
 #include "disk.h"
 #include "engine.h"
 #include "folder.h"
@@ -55,7 +57,7 @@ FolderManager::FolderManager(int width, int height)
             if (topFolderPos > 0) {
                 topFolderPos -= 1;
             }
-        } else {
+        } else if (topFolderPos < std::numeric_limits<std::int32_t>::max()) {
             topFolderPos += 1;
         }
         display(rootFolder);

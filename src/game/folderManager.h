@@ -41,6 +41,9 @@ public:
     void folderRemoved(const Folder* removed);
 
 private:
+    // Lets the tests reach the scroll position without widening the interface.
+    friend class FolderManagerProbe;
+
     // Opens the menu at the window point (x, y); the menu's corner lies at the pointer.
     void openContextMenuAt(int x, int y);
     // Adds one menu item under the previous ones.
@@ -60,6 +63,6 @@ private:
     Group* contextMenu;             // owned, a child only while the menu is open
     Group* folderGroup;             // owned, holds the rows and the arrow marks
     Rectangle* background;          // owned
-    std::int32_t topFolderPos = 0;
+    std::int32_t topFolderPos = 0;  // never below 0; the wheel stops at the largest value
     Text* diskState;  // owned
 };

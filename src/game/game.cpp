@@ -323,13 +323,17 @@ void Game::closeSelector() {
 }
 
 void Game::tellPanels(const DiskChange& change) {
-    // Every record arrives while the object it names still exists: the panels and the editor
-    // drop what they hold of a removed file or folder before it can be destroyed.
+    // Every record arrives while the object it names still exists: the panels drop what they
+    // hold of a removed file or folder before it can be destroyed. The editor is not told: a
+    // removal may be the first half of a move, and the editor follows its file wherever it goes.
     fileManager->diskChanged(change);
     if (change.type == DiskChange::FOLDER_REMOVED) {
         folderManager->folderRemoved(change.folder);
     }
-    if (selector->diskChanged(change)) {
+}
+
+void Game::closeSelectorIfItsFileIsGone() {
+    if (selector->isVisible() && selector->getFile() == nullptr) {
         closeSelector();
     }
 }
@@ -375,6 +379,9 @@ void Game::update() {
         }
         taskManager->taskUpdate();
     }
+    // The player's actions in this frame's input, the viruses and the breaches may have
+    // destroyed the edited file; the editor closes before anything is drawn.
+    closeSelectorIfItsFileIsGone();
     if (redrawRequired) {
         redrawRequired = false;
         folderManager->display(folderManager->getFolder());

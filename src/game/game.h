@@ -46,10 +46,13 @@ private:
     void gameOver();
     void userDiskChanged(const DiskChange& change);
     void backupDiskChanged(const DiskChange& change);
-    // Passes a change of either disk to the panels and the editor, which let go of what it removes;
-    // the file panel empties itself when the folder it shows, or one holding it, leaves its disk.
+    // Passes a change of either disk to the panels, which let go of what it removes; the file
+    // panel empties itself when the folder it shows, or one holding it, leaves its disk.
     void tellPanels(const DiskChange& change);
+    // Hides the permission editor and enables the folder tree again.
     void closeSelector();
+    // Closes the open editor once the file it edits has been destroyed; a moved file keeps it open.
+    void closeSelectorIfItsFileIsGone();
 
     Disk* userDisk = nullptr;
     Disk* backupDisk = nullptr;

@@ -3,12 +3,9 @@
 #include <string>
 
 #include "color.h"
-#include "disk.h"
 #include "file.h"
-#include "folder.h"
 #include "image.h"
 #include "text.h"
-#include "utils.h"
 #include "vec2.h"
 
 namespace {
@@ -63,11 +60,11 @@ PermissionSelector::~PermissionSelector() { removeChildren(true); }
 void PermissionSelector::setOnClickFunc(ClickFunc f) { onClickFunc = std::move(f); }
 
 void PermissionSelector::openFile(File* f) {
-    file = f;
-    if (file == nullptr) {
+    file = f != nullptr ? f->lifetime() : std::weak_ptr<File>();
+    if (f == nullptr) {
         return;
     }
-    const int p = file->getPermissions();
+    const int p = f->getPermissions();
     vals[0] = static_cast<std::int8_t>((p % 1000) / 100);
     vals[1] = static_cast<std::int8_t>((p % 100) / 10);
     vals[2] = static_cast<std::int8_t>(p % 10);
@@ -94,30 +91,17 @@ void PermissionSelector::showValue(int d) {
 }
 
 void PermissionSelector::confirm() {
-    // Without a live file (none opened yet, or it has left the disk) OK only takes the click.
-    if (file == nullptr) {
+    // Without a live file (none opened yet, or it was destroyed) OK only takes the click. A file
+    // that was moved meanwhile is written wherever it lies now.
+    File* edited = getFile();
+    if (edited == nullptr) {
         return;
     }
-    file->setPermissions(100 * vals[0] + 10 * vals[1] + vals[2]);
-    // The report of that change may have made the editor forget the file.
-    if (file != nullptr && onClickFunc) {
+    edited->setPermissions(100 * vals[0] + 10 * vals[1] + vals[2]);
+    // The report of that change runs the disk's listener, so the file is asked for again.
+    edited = getFile();
+    if (edited != nullptr && onClickFunc) {
         ClickFunc callback = onClickFunc;
-        callback(file);
+        callback(edited);
     }
-}
-
-bool PermissionSelector::diskChanged(const DiskChange& change) {
-    if (file == nullptr) {
-        return false;
-    }
-    bool gone = false;
-    if (change.type == DiskChange::FILE_REMOVED) {
-        gone = change.file == file;
-    } else if (change.type == DiskChange::FOLDER_REMOVED) {
-        gone = liesIn(file->getFolder(), change.folder);
-    }
-    if (gone) {
-        file = nullptr;
-    }
-    return gone;
 }

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "group.h"
 
 class File;
 class Image;
 class Text;
-struct DiskChange;
 
 // The permission editor: three large digits (owner, group, others) with an arrow above and
 // below each, and an OK button that writes them into the file. It neither shows nor hides
@@ -22,15 +22,12 @@ public:
 
     // Edits this file from now on and shows its digits; null only forgets the file.
     void openFile(File* file);
-    // The file being edited, null once it is forgotten; for checks from outside.
-    File* getFile() const { return file; }
+    // The file being edited, wherever it lies now; null before any file and once it is destroyed.
+    File* getFile() const { return file.lock().get(); }
     // Steps digit pos mod 3 up or down by one, wrapping within 0 to 7.
     void changeValue(int pos, bool increase);
     // Called by OK with the file just written.
     void setOnClickFunc(ClickFunc f);
-    // To be given every change of the edited file's disk as it is delivered: forgets the file
-    // once it leaves its folder or its folder leaves the disk. True when it forgot it now.
-    bool diskChanged(const DiskChange& change);
 
 private:
     void showValue(int d);
@@ -41,6 +38,7 @@ private:
     Image* ok;          // owned
     Text* values[3];    // owned
     std::int8_t vals[3] = {0, 0, 0};
-    File* file = nullptr;  // not owned; forgotten before it can be destroyed
+    // Not owned: the file may be moved, or destroyed, while it is being edited.
+    std::weak_ptr<File> file;
     ClickFunc onClickFunc;
 };
