@@ -1090,31 +1090,28 @@ TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppende
     {
         CoutLines built;
         game = new Game();
-        ASSERT_FALSE(built.lines().empty());
-        EXPECT_EQ(built.lines().front(), "Game has started.");
+        EXPECT_EQ(built.lines().empty() ? "" : built.lines().front(), "Game has started.");
     }
     Engine::addObject(game);
     Engine::runFrame();
 
-    bool finished = false;
-    std::string recordsAtFinish;
+    // What results.bin held each time the game said it had finished.
+    std::vector<std::string> recordsAtFinish;
     {
         CoutLines deleted([&](const std::string& line) {
             if (line == "Game has finished.") {
-                finished = true;
-                recordsAtFinish = bytesOf("results.bin");
+                recordsAtFinish.push_back(bytesOf("results.bin"));
             }
         });
         Engine::getRoot()->removeChild(game);
         delete game;
-        ASSERT_FALSE(deleted.lines().empty());
-        EXPECT_EQ(deleted.lines().back(), "Game has finished.");
+        EXPECT_EQ(deleted.lines().empty() ? "" : deleted.lines().back(), "Game has finished.");
     }
     testsupport::closeEngine();
 
-    ASSERT_TRUE(finished);
-    EXPECT_FALSE(recordsAtFinish.empty()) << "results.bin was not written yet when the game said it had finished";
-    EXPECT_EQ(recordsAtFinish, bytesOf("results.bin")) << "results.bin changed after the game had finished";
+    ASSERT_EQ(recordsAtFinish.size(), 1u);
+    EXPECT_FALSE(recordsAtFinish[0].empty()) << "results.bin was not written yet when the game said it had finished";
+    EXPECT_EQ(recordsAtFinish[0], bytesOf("results.bin")) << "results.bin changed after the game had finished";
     const std::string records = readScore("results.bin");
     EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
 }
