@@ -309,12 +309,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramSignal,
                                            SignalCase{"Terminate", SIGTERM}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
+// No display to reach: no X server, and an empty runtime directory holds no Wayland socket.
+std::vector<std::string> withoutDisplay(const std::string& runtimeDir, const std::vector<std::string>& added) {
+    std::vector<std::string> env = added;
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    return environmentWith({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, env);
+}
+
 // Without a display SDL would fall back to a driver that shows nothing, and the game would run
-// unseen until killed. The runtime directory is an empty one, so no Wayland socket is found.
+// unseen until killed.
 TEST_F(ProgramTest, WithoutADisplayEndsAtOnceWritingNothing) {
     std::filesystem::remove("results.bin");
-    ProgramRun run({}, environmentWith({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
-                                       {"XDG_RUNTIME_DIR=" + scratch.path()}));
+    ProgramRun run({}, withoutDisplay(scratch.path(), {}));
     ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game ran without a display:\n" << run.output();
     EXPECT_EQ(run.howItEnded(), "exit 0") << run.output();
     const std::string& out = run.output();
@@ -322,6 +328,12 @@ TEST_F(ProgramTest, WithoutADisplayEndsAtOnceWritingNothing) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(out.find(GAME_STARTED), std::string::npos) << out;
     EXPECT_FALSE(exists("results.bin"));
+}
+
+// The invisible driver is still there for whoever asks for it, also among others.
+TEST_F(ProgramTest, OffscreenDriverNamedAmongOthersStillStartsTheGame) {
+    ProgramRun run({}, withoutDisplay(scratch.path(), {"SDL_VIDEODRIVER=x11,offscreen", "SDL_RENDER_DRIVER=software"}));
+    expectOrderlyEnd(run, SIGTERM);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "group.h"
@@ -45,7 +45,7 @@ struct PassScope {
 };
 
 // SIGHUP (the terminal that started the game was closed) asks the main loop to end like
-// SIGINT and SIGTERM, which SDL turns into a quit event; the handler only raises this flag.
+// SIGINT and SIGTERM, which SDL turns into a quit event; the handler only sets this flag.
 volatile std::sig_atomic_t hangupPending = 0;
 struct sigaction previousHangupAction;
 bool hangupHandled = false;
@@ -58,8 +58,7 @@ void catchHangup() {
     if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
         return;
     }
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
+    struct sigaction action {};
     action.sa_handler = onHangup;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -89,17 +88,12 @@ bool invisibleDriverNotAskedFor() {
         return true;
     }
     // The variable may list several drivers, separated by commas.
-    const std::string list = named;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string::npos) {
-            end = list.size();
-        }
-        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) {
+    std::istringstream names(named);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        if (SDL_strcasecmp(name.c_str(), driver) == 0) {
             return false;
         }
-        start = end + 1;
     }
     return true;
 }
@@ -207,6 +201,7 @@ void Engine::runFrame() {
         // The input root is read once, when the frame's dispatch starts.
         Input::update(inputRoot != nullptr ? inputRoot : root);
     }
+    // A hangup ends the loop after this frame, as SDL's quit event does.
     if (hangupPending != 0) {
         hangupPending = 0;
         stop();
