@@ -55,7 +55,7 @@ std::vector<std::string> headless() {
     return environmentWith({}, {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
 }
 
-// The self-check leaves some of its fixtures allocated until the process ends, by design.
+// For runs that leave memory allocated at the end on purpose or in libraries not ours.
 std::vector<std::string> withoutLeakCheck(std::vector<std::string> env) {
     for (std::string& entry : env) {
         if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
@@ -266,6 +266,7 @@ class ProgramArgument : public ProgramTest, public ::testing::WithParamInterface
 TEST_P(ProgramArgument, OnlyTestingFirstRunsTheSelfCheck) {
     const ArgumentCase& c = GetParam();
     if (c.selfCheck) {
+        // The self-check leaves some of its fixtures allocated until the process ends, by design.
         ProgramRun run(c.args, withoutLeakCheck(headless()));
         ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << run.output();
         EXPECT_EQ(run.howItEnded(), "exit 0") << run.output();
@@ -330,9 +331,12 @@ TEST_F(ProgramTest, WithoutADisplayEndsAtOnceWritingNothing) {
     EXPECT_FALSE(exists("results.bin"));
 }
 
-// The invisible driver is still there for whoever asks for it, also among others.
+// The invisible driver is still there for whoever asks for it, also among others. The graphics
+// libraries that the offscreen driver loads and unloads again leave allocations of their own
+// behind, so this run goes without the leak check.
 TEST_F(ProgramTest, OffscreenDriverNamedAmongOthersStillStartsTheGame) {
-    ProgramRun run({}, withoutDisplay(scratch.path(), {"SDL_VIDEODRIVER=x11,offscreen", "SDL_RENDER_DRIVER=software"}));
+    ProgramRun run({}, withoutLeakCheck(withoutDisplay(scratch.path(), {"SDL_VIDEODRIVER=x11,offscreen",
+                                                                        "SDL_RENDER_DRIVER=software"})));
     expectOrderlyEnd(run, SIGTERM);
 }
 
