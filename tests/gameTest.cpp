@@ -1262,3 +1262,89 @@ TEST(GameLayoutTest, OddWindowWidthSplitsThePanelsInHalves) {
     delete game;
     testsupport::closeEngine();
 }
+
+// The game's first and last lines, watched the moment they are written.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <streambuf>
+
+namespace {
+
+// Takes std::cout's place while it lives, keeps the lines written and calls onLine as each
+// one ends, before anything else happens.
+class CoutLines : public std::streambuf {
+public:
+    explicit CoutLines(std::function<void(const std::string&)> lineDone = nullptr)
+        : onLine(std::move(lineDone)), previous(std::cout.rdbuf(this)) {}
+    ~CoutLines() override { std::cout.rdbuf(previous); }
+    CoutLines(const CoutLines&) = delete;
+    CoutLines& operator=(const CoutLines&) = delete;
+
+    const std::vector<std::string>& lines() const { return done; }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) {
+            return traits_type::not_eof(ch);
+        }
+        if (traits_type::to_char_type(ch) != '\n') {
+            current += traits_type::to_char_type(ch);
+            return ch;
+        }
+        done.push_back(current);
+        current.clear();
+        if (onLine) {
+            onLine(done.back());
+        }
+        return ch;
+    }
+
+private:
+    std::function<void(const std::string&)> onLine;
+    std::streambuf* previous;
+    std::string current;
+    std::vector<std::string> done;
+};
+
+// The file's bytes as they are now; "" when it does not exist.
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppended) {
+    testsupport::ScratchDir scratch;
+    ASSERT_TRUE(testsupport::openEngine());
+    Image::freeCache();
+    Game* game = nullptr;
+    {
+        CoutLines built;
+        game = new Game();
+        EXPECT_EQ(built.lines().empty() ? "" : built.lines().front(), "Game has started.");
+    }
+    Engine::addObject(game);
+    Engine::runFrame();
+
+    // What results.bin held each time the game said it had finished.
+    std::vector<std::string> recordsAtFinish;
+    {
+        CoutLines deleted([&](const std::string& line) {
+            if (line == "Game has finished.") {
+                recordsAtFinish.push_back(bytesOf("results.bin"));
+            }
+        });
+        Engine::getRoot()->removeChild(game);
+        delete game;
+        EXPECT_EQ(deleted.lines().empty() ? "" : deleted.lines().back(), "Game has finished.");
+    }
+    testsupport::closeEngine();
+
+    ASSERT_EQ(recordsAtFinish.size(), 1u);
+    EXPECT_FALSE(recordsAtFinish[0].empty()) << "results.bin was not written yet when the game said it had finished";
+    EXPECT_EQ(recordsAtFinish[0], bytesOf("results.bin")) << "results.bin changed after the game had finished";
+    const std::string records = readScore("results.bin");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+}

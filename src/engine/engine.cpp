@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <ctime>
 #include <iostream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,60 @@ struct PassScope {
 // The loop's clock in seconds.
 double clockSeconds() { return (testClock ? testClock() : SDL_GetTicks()) / 1000.0; }
 
+// SIGHUP (the terminal that started the game was closed) asks the main loop to end like
+// SIGINT and SIGTERM, which SDL turns into a quit event; the handler only sets this flag.
+volatile std::sig_atomic_t hangupPending = 0;
+struct sigaction previousHangupAction;
+bool hangupHandled = false;
+
+extern "C" void onHangup(int) { hangupPending = 1; }
+
+// Installed unless the hangup is ignored (a program started under nohup keeps ignoring it).
+void catchHangup() {
+    struct sigaction current;
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = onHangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGHUP, &action, &previousHangupAction) == 0) {
+        hangupHandled = true;
+    }
+}
+
+void releaseHangup() {
+    if (hangupHandled) {
+        sigaction(SIGHUP, &previousHangupAction, nullptr);
+        hangupHandled = false;
+    }
+    hangupPending = 0;
+}
+
+// The offscreen and dummy drivers show no window. SDL falls back to them where no display
+// can be reached, and a game nobody sees would then run at full speed until killed; they are
+// used only when SDL_VIDEODRIVER (or the hint) names them.
+bool invisibleDriverNotAskedFor() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) {
+        return false;
+    }
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named == nullptr) {
+        return true;
+    }
+    // The variable may list several drivers, separated by commas.
+    std::istringstream names(named);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        if (SDL_strcasecmp(name.c_str(), driver) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void destroyPending() {
     while (!pendingDestruction.empty()) {
         Object* obj = pendingDestruction.front();
@@ -62,6 +118,12 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     seedRandom(static_cast<unsigned int>(std::time(nullptr)));
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         std::cout << "SDL_Init Error: " << SDL_GetError() << std::endl;
+        return false;
+    }
+    if (invisibleDriverNotAskedFor()) {
+        std::cout << "SDL_Init Error: No display available (the " << SDL_GetCurrentVideoDriver()
+                  << " video driver shows no window; name it in SDL_VIDEODRIVER to use it)" << std::endl;
+        SDL_Quit();
         return false;
     }
     if (TTF_Init() != 0) {
@@ -90,6 +152,7 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
         return false;
     }
     SDL_StartTextInput();
+    catchHangup();
     root = new Group("Scene root");
     initialized = true;
     // Frames run one at a time (tests) measure from here; run() restarts the clock.
@@ -113,6 +176,7 @@ void Engine::deinitialize() {
     Text::closeFonts();
     // Destroying the renderer and window ourselves lets SDL_Quit leave nothing behind.
     Window::close();
+    releaseHangup();
     SDL_Quit();
     initialized = false;
     isRunning = false;
@@ -141,6 +205,11 @@ void Engine::runFrame() {
         PassScope pass;
         // The input root is read once, when the frame's dispatch starts.
         Input::update(inputRoot != nullptr ? inputRoot : root);
+    }
+    // A hangup ends the loop after this frame, as SDL's quit event does.
+    if (hangupPending != 0) {
+        hangupPending = 0;
+        stop();
     }
     {
         PassScope pass;

@@ -14,7 +14,9 @@ public:
     Engine() = delete;
 
     // Starts SDL, SDL_ttf and SDL_image, opens the window and creates the scene root;
-    // false (with one diagnostic line) when a step fails.
+    // false (with one diagnostic line) when a step fails, or when SDL found only a driver that
+    // shows no window (offscreen, dummy) and SDL_VIDEODRIVER did not name it. Until
+    // deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do.
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
     // Destroys the scene root (not its children), the cached pictures and fonts, and shuts SDL down.

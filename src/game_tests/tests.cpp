@@ -14,12 +14,6 @@
 
 namespace {
 
-struct Check {
-    const char* heading;
-    std::string (*run)();
-    const char* resultLine;
-};
-
 std::vector<File*> filesOf(Folder* folder) {
     std::vector<File*> files;
     folder->getAllFilesRecursively(files);
@@ -35,7 +29,7 @@ FolderListing foldersOf(Folder* folder) {
 }  // namespace
 
 void runTesting() {
-    const Check checks[] = {
+    const std::vector<SelfCheck> checks = {
         {"Testing antivirusManager:", antivirusManagerTest, "Testing antivirusManager %s\n"},
         {"\nTesting disk:", diskTest, "Testing disk %s\n"},
         {"\nTesting file:", fileTest, "Testing file %s\n"},
@@ -43,11 +37,17 @@ void runTesting() {
         {"\nTesting filemanager:", fileManagerTest, "Testing filemanager %s\n"},
         {"\nTesting virus:", virusTest, "Testing virus %s\n"},
     };
+    std::puts("Korvelin testing started...");
+    const int status = runChecks(checks);
+    std::cout.flush();
+    std::exit(status);
+}
+
+int runChecks(const std::vector<SelfCheck>& checks) {
     // The checks' classes print their diagnostics through std::cout, the report through stdio;
     // both go to the same buffer, so the lines keep their order.
-    std::puts("Korvelin testing started...");
     bool allPassed = true;
-    for (const Check& check : checks) {
+    for (const SelfCheck& check : checks) {
         std::puts(check.heading);
         const std::string text = check.run();
         const bool passed = text.empty();
@@ -57,8 +57,7 @@ void runTesting() {
         }
         std::printf(check.resultLine, passed ? "[OK]" : "[FAILED]");
     }
-    std::cout.flush();
-    std::exit(allPassed ? 0 : 1);
+    return allPassed ? 0 : 1;
 }
 
 std::string antivirusManagerTest() {
