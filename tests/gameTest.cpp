@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "antivirusManager.h"
@@ -524,16 +524,34 @@ const ButtonCase BUTTON_CASES[] = {
      }},
 };
 
-class GameButtonTest : public GameTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+// One click of one button: its place in BUTTON_CASES and the mouse button.
+struct ButtonClick {
+    std::size_t button;
+    bool right;
+};
+
+void PrintTo(const ButtonClick& c, std::ostream* os) {
+    *os << "a " << (c.right ? "right" : "left") << " click on the " << BUTTON_CASES[c.button].what << " button";
+}
+
+std::vector<ButtonClick> everyButtonClick() {
+    std::vector<ButtonClick> clicks;
+    for (std::size_t i = 0; i < std::size(BUTTON_CASES); ++i) {
+        clicks.push_back({i, false});
+        clicks.push_back({i, true});
+    }
+    return clicks;
+}
+
+class GameButtonTest : public GameTest, public ::testing::WithParamInterface<ButtonClick> {};
 
 TEST_P(GameButtonTest, ActsAlikeForEitherMouseButton) {
-    const ButtonCase& c = BUTTON_CASES[std::get<0>(GetParam())];
-    const bool right = std::get<1>(GetParam());
+    const ButtonCase& c = BUTTON_CASES[GetParam().button];
     startPlaying();
     if (c.before != nullptr) {
         clickOn(((*inspect).*c.before)());
     }
-    clickOn(((*inspect).*c.button)(), right);
+    clickOn(((*inspect).*c.button)(), GetParam().right);
     EXPECT_EQ(inspect->isRunning(), !c.pauses);
     EXPECT_EQ(inspect->pauseText()->isVisible(), c.pauses);
     c.check(*inspect);
@@ -543,15 +561,13 @@ TEST_P(GameButtonTest, ActsAlikeForEitherMouseButton) {
     EXPECT_EQ(userFolder("Stažené")->getFiles().size(), c.pauses ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, GameButtonTest,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(BUTTON_CASES))),
-                                            ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-                             std::string name = BUTTON_CASES[std::get<0>(info.param)].what;
+INSTANTIATE_TEST_SUITE_P(Buttons, GameButtonTest, ::testing::ValuesIn(everyButtonClick()),
+                         [](const ::testing::TestParamInfo<ButtonClick>& info) {
+                             std::string name = BUTTON_CASES[info.param.button].what;
                              for (char& ch : name) {
                                  ch = ch == ' ' ? '_' : ch;
                              }
-                             return name + (std::get<1>(info.param) ? "_right" : "_left");
+                             return name + (info.param.right ? "_right" : "_left");
                          });
 
 TEST_F(GameTest, BackupPausesUntilItsMessageIsConfirmed) {
