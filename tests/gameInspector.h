@@ -34,6 +34,14 @@ public:
     bool over() const { return g->over; }
     MessageWindow* gameOverWindow() const { return g->gameOverWindow; }
 
+    // Puts another disk in the backup disk's place and returns the one it replaces; the caller
+    // puts the game's own disk back before anything can reach the stand-in.
+    Disk* replaceBackupDisk(Disk* disk) {
+        Disk* replaced = g->backupDisk;
+        g->backupDisk = disk;
+        return replaced;
+    }
+
 private:
     Game* g;
 };

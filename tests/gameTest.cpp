@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <streambuf>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "antivirusManager.h"
@@ -530,16 +533,34 @@ const ButtonCase BUTTON_CASES[] = {
      }},
 };
 
-class GameButtonTest : public GameTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+// One click of one button: its place in BUTTON_CASES and the mouse button.
+struct ButtonClick {
+    std::size_t button;
+    bool right;
+};
+
+void PrintTo(const ButtonClick& c, std::ostream* os) {
+    *os << "a " << (c.right ? "right" : "left") << " click on the " << BUTTON_CASES[c.button].what << " button";
+}
+
+std::vector<ButtonClick> everyButtonClick() {
+    std::vector<ButtonClick> clicks;
+    for (std::size_t i = 0; i < std::size(BUTTON_CASES); ++i) {
+        clicks.push_back({i, false});
+        clicks.push_back({i, true});
+    }
+    return clicks;
+}
+
+class GameButtonTest : public GameTest, public ::testing::WithParamInterface<ButtonClick> {};
 
 TEST_P(GameButtonTest, ActsAlikeForEitherMouseButton) {
-    const ButtonCase& c = BUTTON_CASES[std::get<0>(GetParam())];
-    const bool right = std::get<1>(GetParam());
+    const ButtonCase& c = BUTTON_CASES[GetParam().button];
     startPlaying();
     if (c.before != nullptr) {
         clickOn(((*inspect).*c.before)());
     }
-    clickOn(((*inspect).*c.button)(), right);
+    clickOn(((*inspect).*c.button)(), GetParam().right);
     EXPECT_EQ(inspect->isRunning(), !c.pauses);
     EXPECT_EQ(inspect->pauseText()->isVisible(), c.pauses);
     c.check(*inspect);
@@ -549,15 +570,13 @@ TEST_P(GameButtonTest, ActsAlikeForEitherMouseButton) {
     EXPECT_EQ(userFolder("Stažené")->getFiles().size(), c.pauses ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, GameButtonTest,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(BUTTON_CASES))),
-                                            ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-                             std::string name = BUTTON_CASES[std::get<0>(info.param)].what;
+INSTANTIATE_TEST_SUITE_P(Buttons, GameButtonTest, ::testing::ValuesIn(everyButtonClick()),
+                         [](const ::testing::TestParamInfo<ButtonClick>& info) {
+                             std::string name = BUTTON_CASES[info.param.button].what;
                              for (char& ch : name) {
                                  ch = ch == ' ' ? '_' : ch;
                              }
-                             return name + (std::get<1>(info.param) ? "_right" : "_left");
+                             return name + (info.param.right ? "_right" : "_left");
                          });
 
 TEST_F(GameTest, BackupPausesUntilItsMessageIsConfirmed) {
@@ -1264,10 +1283,6 @@ TEST(GameLayoutTest, OddWindowWidthSplitsThePanelsInHalves) {
 }
 
 // The game's first and last lines, watched the moment they are written.
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <streambuf>
 
 namespace {
 
@@ -1348,3 +1363,488 @@ TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppende
     const std::string records = readScore("results.bin");
     EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Every text the player reads, reached by playing the game and compared byte for byte. Each
+// text is found by its place on the screen, never by what it says, so a changed letter shows
+// as a difference and not as a text that cannot be found.
+
+namespace {
+
+const unsigned TEXTS_SEED = 20240611;
+// The time left of a task that has no deadline.
+const double NO_DEADLINE_MARK = -99.0;
+// The places of the ports in the firewall's grid, which follows their numbers.
+const std::vector<int> EVERY_PORT = {0, 1, 2, 3, 4, 5, 6};
+const int PORT_80 = 3;
+
+class GameTextTest;
+
+struct ShownText {
+    const char* name;  // names the case
+    const char* how;   // how the game is brought to the text
+    std::string (*reach)(GameTextTest&);
+    const char* expected;
+};
+
+void PrintTo(const ShownText& c, std::ostream* os) { *os << c.name << ": " << c.how; }
+
+template <class T>
+T* childAt(Group* group, std::size_t index) {
+    if (group == nullptr) {
+        return nullptr;
+    }
+    auto kids = childrenOf(group);
+    return index < kids.size() ? dynamic_cast<T*>(kids[index]) : nullptr;
+}
+
+// The index-th text of the subtree in drawing order, or null.
+Text* textAt(Object* root, std::size_t index) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    auto texts = allOf<Text>(root);
+    return index < texts.size() ? texts[index] : nullptr;
+}
+
+std::string shown(const Text* text) { return text != nullptr ? text->getText() : "<no such text>"; }
+
+std::string shownAt(Object* root, std::size_t index) { return shown(textAt(root, index)); }
+
+class GameTextTest : public GameTest, public ::testing::WithParamInterface<ShownText> {
+public:
+    void SetUp() override {
+        // At this pace every update brings a download and a task attempt, so a task can be
+        // waited for in frames that let no time pass: no deadline, virus or breach moves then.
+        std::ofstream("settings.txt") << "15\n";
+        GameTest::SetUp();
+        Engine::seedRandom(TEXTS_SEED);
+    }
+
+    GameInspector& game() { return *inspect; }
+
+    // Confirms the welcome message through its one option.
+    void play() {
+        clickOn(textAt(inspect->welcomeMessage(), 1));
+        EXPECT_TRUE(inspect->isRunning());
+    }
+
+    Group* treeMenu() { return childAt<Group>(inspect->folderManager(), 3); }
+
+    void rightClickFolder(const std::string& name) { clickOn(textIn(inspect->folderManager(), name), true); }
+
+    Text* downloadRow(const std::string& name) { return filepanel::rowOf(inspect->fileManager(), name); }
+
+    File* download(const std::string& name) {
+        File* f = fixtures::namedFile(name);
+        EXPECT_TRUE(userFolder("Stažené")->addFile(f));
+        frame();
+        return f;
+    }
+
+    MessageWindow* backupResult(bool fits) {
+        play();
+        download("dopis.txt");
+        if (fits) {
+            clickOn(inspect->backupButton());
+            return lastRaised();
+        }
+        // Two disks of one size always fit a backup; a backup disk of one byte stands in for
+        // the one click.
+        Disk tiny(1, "Zálohy", true);
+        Disk* own = inspect->replaceBackupDisk(&tiny);
+        clickOn(inspect->backupButton());
+        inspect->replaceBackupDisk(own);
+        return lastRaised();
+    }
+
+    MessageWindow* scanWaiting() {
+        play();
+        clickOn(inspect->antivirusButton());
+        auto windows = allOf<MessageWindow>(inspect->antivirusManager());
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    MessageWindow* scanOfThreeInfections() {
+        play();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            plantVirus(userFolder("Dokumenty"), name);
+        }
+        return runScan();
+    }
+
+    MessageWindow* gameOver() {
+        play();
+        fillUserDisk();
+        return inspect->gameOverWindow();
+    }
+
+    // The newest notice of the ticker that names the subject in quotes.
+    std::string lastNoticeAbout(const std::string& subject) {
+        std::string found = "<no notice about '" + subject + "'>";
+        for (Text* notice : allOf<Text>(inspect->movingText())) {
+            if (notice->getText().find("'" + subject + "'") != std::string::npos) {
+                found = notice->getText();
+            }
+        }
+        return found;
+    }
+
+    // The notice of the first download, with the file's drawn name put as <name>.
+    std::string downloadNotice() {
+        play();
+        frame(5.0);
+        const FileSet& downloads = userFolder("Stažené")->getFiles();
+        if (downloads.size() != 1) {
+            return "<" + std::to_string(downloads.size()) + " downloads>";
+        }
+        const std::string name = (*downloads.begin())->getName();
+        std::string notice = lastNoticeAbout(name);
+        const std::size_t at = notice.find("'" + name + "'");
+        if (at != std::string::npos) {
+            notice.replace(at + 1, name.size(), "<name>");
+        }
+        return notice;
+    }
+
+    // Opens the firewall window, clicks the icons at these places of the grid, and closes it.
+    void clickPorts(const std::vector<int>& places) {
+        clickOn(inspect->firewallButton());
+        for (int place : places) {
+            clickOn(childAt<Image>(childAt<Group>(inspect->firewallManager(), 1), 2 * static_cast<std::size_t>(place)));
+        }
+        clickOn(imageIn(inspect->firewallManager(), "res/close.png"));
+    }
+
+    // Runs frames that let no time pass until a task with (or without) a deadline is live.
+    Task* waitForTask(bool withDeadline) {
+        for (int i = 0; i < 500; ++i) {
+            for (const auto& entry : inspect->taskManager()->getTasks()) {
+                if ((entry.second->timeLeft != NO_DEADLINE_MARK) == withDeadline) {
+                    return entry.second;
+                }
+            }
+            frame(0.0);
+        }
+        ADD_FAILURE() << "no task came";
+        return nullptr;
+    }
+
+    // With every port open the first task attempt makes nothing; after it, every update attempts.
+    void openEveryPortAndPassTheFirstAttempt() {
+        clickPorts(EVERY_PORT);
+        frame(7.0);
+    }
+
+    // The task to open port 80, then the only closed one; nothing is on record as removed, so
+    // no other task with a deadline can come. Made in a frame that let no time pass.
+    Task* portTask() {
+        play();
+        openEveryPortAndPassTheFirstAttempt();
+        clickPorts({PORT_80});
+        EXPECT_FALSE(inspect->firewallManager()->getPort(80).open);
+        EXPECT_TRUE(inspect->taskManager()->getDeletedData().empty());
+        return waitForTask(true);
+    }
+
+    // The task to restore "dopis.txt", deleted by the player and the only file on record.
+    Task* restoreTask() {
+        play();
+        download("dopis.txt");
+        Text* row = downloadRow("dopis.txt");
+        if (row == nullptr) {
+            return nullptr;
+        }
+        filepanel::pushDeleteThroughMenu(row);
+        frame();
+        EXPECT_EQ(inspect->taskManager()->getDeletedData().size(), 1u);
+        openEveryPortAndPassTheFirstAttempt();
+        return waitForTask(true);
+    }
+
+    // The task to destroy the viruses, made by the first infected download.
+    Task* antivirusTask() {
+        play();
+        openEveryPortAndPassTheFirstAttempt();
+        return waitForTask(false);
+    }
+
+    std::string nameOf(const Task* task) { return task != nullptr ? task->getName() : "<no task>"; }
+
+    // One text of the task's row in the list (0 name, 1 gain, 2 loss, 3 time, 4 description),
+    // after one second of running game has rebuilt the rows.
+    std::string rowText(const Task* task, std::size_t column) {
+        frame(1.0);
+        std::size_t index = 0;
+        const auto& tasks = inspect->taskManager()->getTasks();
+        auto it = tasks.begin();
+        for (; it != tasks.end() && it->second != task; ++it) {
+            ++index;
+        }
+        if (task == nullptr || it == tasks.end()) {
+            return "<no such task>";
+        }
+        clickOn(inspect->tasksButton());
+        return shownAt(childAt<Group>(inspect->taskManager(), 2), 5 * index + column);
+    }
+
+    // What the ticker says when the port task ends, with its port opened in time or not.
+    std::string portTaskEnd(bool openedInTime) {
+        const std::string name = nameOf(portTask());
+        if (openedInTime) {
+            clickPorts({PORT_80});
+        } else {
+            frame(26.0);
+            frame(0.0);
+        }
+        return lastNoticeAbout(name);
+    }
+
+    // One of the fixed texts of the open task list (0 introduction, 1 status line, 2 close).
+    std::string taskListText(std::size_t index) {
+        clickOn(inspect->tasksButton());
+        return shownAt(childAt<Group>(inspect->taskManager(), 1), index);
+    }
+
+    // Three downloads waiting, two documents where they belong and a picture among the videos.
+    std::string statusAfterSorting() {
+        play();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            download(name);
+        }
+        EXPECT_TRUE(userFolder("Dokumenty")->addFile(fileOf(File::TEXT, "smlouva.txt")));
+        EXPECT_TRUE(userFolder("Dokumenty")->addFile(fileOf(File::TEXT, "zápis.txt")));
+        EXPECT_TRUE(userFolder("Videa")->addFile(fileOf(File::IMAGE, "fotka.img")));
+        return taskListText(1);
+    }
+
+    std::string score() { return shown(childAt<Text>(inspect->taskManager(), 0)); }
+
+    // One wrongly sorted file with the right permissions: -100 points after a second of play.
+    std::string scoreOfAMisplacedPicture() {
+        play();
+        File* photo = fileOf(File::IMAGE, "fotka.img");
+        photo->setPermissions(644);
+        EXPECT_TRUE(userFolder("Dokumenty")->addFile(photo));
+        frame(1.0);
+        return score();
+    }
+
+    std::string firewallText(std::size_t groupIndex, std::size_t textIndex) {
+        play();
+        clickOn(inspect->firewallButton());
+        return shownAt(childAt<Group>(inspect->firewallManager(), groupIndex), textIndex);
+    }
+
+    std::string nameBoxPrompt() {
+        play();
+        rightClickFolder("Dokumenty");
+        clickOn(textAt(treeMenu(), 0));
+        auto boxes = allOf<InputDialog>(inspect->folderManager());
+        return boxes.empty() ? "<no name box>" : shownAt(boxes.front(), 0);
+    }
+
+    // One item of the tree's menu for a folder the player made, compressed first if asked.
+    std::string playerFolderMenuItem(std::size_t item, bool compressedFirst) {
+        play();
+        EXPECT_TRUE(userRoot()->addFolder(new Folder("Smlouvy")));
+        frame();
+        if (compressedFirst) {
+            rightClickFolder("Smlouvy");
+            clickOn(textAt(treeMenu(), 2));
+            frame();
+            EXPECT_TRUE(userRoot()->getFolder("Smlouvy")->isCompressed());
+        }
+        rightClickFolder("Smlouvy");
+        return shownAt(treeMenu(), item);
+    }
+
+    std::string usageLine() {
+        play();
+        return shown(childAt<Text>(inspect->folderManager(), 2));
+    }
+
+    // One item of the file panel's menu on a download, once the download has been cut.
+    std::string fileMenuItemWithClipboard(std::size_t item) {
+        play();
+        download("dopis.txt");
+        clickOn(downloadRow("dopis.txt"), true);
+        clickOn(textAt(filepanel::menuOf(inspect->fileManager()), 0));
+        clickOn(downloadRow("dopis.txt"), true);
+        return shownAt(filepanel::menuOf(inspect->fileManager()), item);
+    }
+
+    std::string backupFileMenuItem() {
+        play();
+        download("dopis.txt");
+        clickOn(inspect->backupButton());
+        clickOn(textAt(lastRaised(), 1));
+        showBackupCopyOf("Stažené");
+        clickOn(downloadRow("dopis.txt"), true);
+        return shownAt(filepanel::menuOf(inspect->fileManager()), 0);
+    }
+
+    // The header of "Dokumenty" once compressed through the tree's menu.
+    std::string compressedFolderHeader() {
+        play();
+        rightClickFolder("Dokumenty");
+        clickOn(textAt(treeMenu(), 1));
+        frame();
+        clickOn(textIn(inspect->folderManager(), "Dokumenty"));
+        return shown(filepanel::viewOf(inspect->fileManager()).header);
+    }
+};
+
+const ShownText SHOWN_TEXTS[] = {
+    {"WelcomeMessage", "the message the game starts behind",
+     [](GameTextTest& t) { return shownAt(t.game().welcomeMessage(), 0); },
+         "Vítej ve hře o bezpečnosti při práci s daty na počítači. Tvým úkolem je starat se o "
+         "nezodpovědného uživatele, který nedbá na pořádek v počítači. Budeš po něm muset "
+         "třídit stažené soubory do vhodných složek, čas od času zálohovat, protože tvůj "
+         "uživatel tu a tam ztratí nějaký soubor a chce ho zpátky. Některé stažené soubory "
+         "obsahují i virus, takže až zpozoruješ záhadně mizející, přibývající a měnící se "
+         "soubory, je na čase spustit antivirus. Uživatel tě může někdy požádat o otevření "
+         "portů ve firewallu, ale dej si pozor! Jakmile už uživatel port nepotřebuje zase ho zavři, "
+         "aby toho někdo nezneužil. Dívej se také do seznamu aktuálních úkolů, protože se tam "
+         "dozvíš, jaké úkoly máš splnit, kolik za ně dostaneš bodů a kolik můžeš ztratit, "
+         "pokud je nesplníš."},
+    {"WelcomeOption", "the option of the welcome message",
+     [](GameTextTest& t) { return shownAt(t.game().welcomeMessage(), 1); }, "Jasně, jde se na to!"},
+    {"PauseLabel", "the label over the game paused at the start",
+     [](GameTextTest& t) { return t.game().pauseText()->isVisible() ? shown(t.game().pauseText()) : "<hidden>"; },
+     "HRA JE POZASTAVENA"},
+    {"BrowseBackupsButton", "the first button", [](GameTextTest& t) { return shown(t.game().backupDiskButton()); },
+     "Procházet zálohy"},
+    {"BrowseUserDiskButton", "the second button", [](GameTextTest& t) { return shown(t.game().userDiskButton()); },
+     "Procházet uživatelský disk"},
+    {"BackupButton", "the third button", [](GameTextTest& t) { return shown(t.game().backupButton()); },
+     "Provést zálohu"},
+    {"TaskListButton", "the fourth button", [](GameTextTest& t) { return shown(t.game().tasksButton()); },
+     "Seznam úkolů"},
+    {"FirewallButton", "the fifth button", [](GameTextTest& t) { return shown(t.game().firewallButton()); },
+     "Firewall"},
+    {"AntivirusButton", "the sixth button", [](GameTextTest& t) { return shown(t.game().antivirusButton()); },
+     "Antivirus"},
+    {"BackupDoneMessage", "a backup of a disk with one download",
+     [](GameTextTest& t) { return shownAt(t.backupResult(true), 0); },
+     "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím tlačítka 'Procházet zálohy'."},
+    {"BackupDoneOption", "the option of the message of a backup made",
+     [](GameTextTest& t) { return shownAt(t.backupResult(true), 1); }, "Rozumím."},
+    {"BackupFailedMessage", "a backup onto a backup disk of one byte",
+     [](GameTextTest& t) { return shownAt(t.backupResult(false), 0); },
+     "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa."},
+    {"BackupFailedOption", "the option of the message of a backup that did not fit",
+     [](GameTextTest& t) { return shownAt(t.backupResult(false), 1); }, "Rozumím."},
+    {"ScanWaitingMessage", "a click on Antivirus", [](GameTextTest& t) { return shownAt(t.scanWaiting(), 0); },
+     "Prosím počkej, než se dokončí skenování..."},
+    {"ScanResultMessage", "a scan that finds the three infected files on the disk",
+     [](GameTextTest& t) { return shownAt(t.scanOfThreeInfections(), 0); },
+     "Sken byl dokončen a nalezl 3 infekcí. Po přečtení zpávy máš 15 sekund na to, abys smazal napadené "
+     "soubory, než se znovu aktivují v nich obsažené viry."},
+    {"ScanResultOption", "the option of the scan's result",
+     [](GameTextTest& t) { return shownAt(t.scanOfThreeInfections(), 1); }, "Rozumím."},
+    {"GameOverMessage", "an addition that fills the user disk", [](GameTextTest& t) { return shownAt(t.gameOver(), 0); },
+     "Konec hry! Tvůj uživatelský disk byl úplně zaplněn. Výsledné skóre bude uloženo."},
+    {"GameOverOption", "the option of the game-over message", [](GameTextTest& t) { return shownAt(t.gameOver(), 1); },
+     "Ne, už to skončilo?!"},
+    {"NewFileNotice", "the first download, five seconds into the game, its name put as <name>",
+     [](GameTextTest& t) { return t.downloadNotice(); }, "Byl stažen nový soubor '<name>'"},
+    {"NewTaskNotice", "a task to open port 80, the only closed port",
+     [](GameTextTest& t) { return t.lastNoticeAbout(t.nameOf(t.portTask())); },
+     "Máš nový úkol 'Otevři port číslo 80.'"},
+    {"TaskDoneNotice", "the port task's port opened in time",
+     [](GameTextTest& t) { return t.portTaskEnd(true); }, "Úkol 'Otevři port číslo 80.' byl dokončen úspěšně"},
+    {"TaskMissedNotice", "the port task left until its time ran out",
+     [](GameTextTest& t) { return t.portTaskEnd(false); }, "Úkol 'Otevři port číslo 80.' byl dokončen neúspěšně"},
+    {"RestoreTaskName", "a task made from the one file the player deleted",
+     [](GameTextTest& t) { return t.nameOf(t.restoreTask()); }, "Obnov ze zálohy smazaný soubor 'dopis.txt'."},
+    {"RestoreTaskDescription", "the restore task's row in the task list",
+     [](GameTextTest& t) { return t.rowText(t.restoreTask(), 4); }, "Pokud soubor v záloze nemáš, nedá se nic dělat."},
+    {"PortTaskName", "a task to open port 80, the only closed port",
+     [](GameTextTest& t) { return t.nameOf(t.portTask()); }, "Otevři port číslo 80."},
+    {"PortTaskDescription", "the port task's row in the task list",
+     [](GameTextTest& t) { return t.rowText(t.portTask(), 4); },
+     "Až tento úkol splníš, můžeš port zase zavřít, aby ho někdo nezneužil."},
+    {"AntivirusTaskName", "the task made by the first infected download",
+     [](GameTextTest& t) { return t.nameOf(t.antivirusTask()); }, "Najdi a zlikviduj všechny viry v systému."},
+    {"AntivirusTaskDescription", "the antivirus task's row in the task list",
+     [](GameTextTest& t) { return t.rowText(t.antivirusTask(), 4); },
+     "Použij antivirus a následně smaž všechny nakažené soubory."},
+    {"TaskListIntroduction", "the task list opened",
+     [](GameTextTest& t) {
+         t.play();
+         return t.taskListText(0);
+     },
+     "Zde je seznam všech vašich aktuálních úkolů. Kromě těchto úkolů nezapoměňte přesouvat nově stažené soubory "
+     "ze složky Stažené do jiných vhodných složek."},
+    {"TaskListFirstStatus", "the task list opened before any change of the user disk",
+     [](GameTextTest& t) {
+         t.play();
+         return t.taskListText(1);
+     },
+     "Aktuálně je potřeba roztřídit 0 souborů."},
+    {"TaskListStatus", "three downloads waiting, two files sorted right and one wrong",
+     [](GameTextTest& t) { return t.statusAfterSorting(); },
+     "Aktuálně je potřeba roztřídit 3 souborů. Správně jsi roztřídil 2 souborů. Špatně jsi roztřídil 1 souborů."},
+    {"TaskListClose", "the task list opened",
+     [](GameTextTest& t) {
+         t.play();
+         return t.taskListText(2);
+     },
+     "Zavřít seznam"},
+    {"PortTaskGain", "the port task's row", [](GameTextTest& t) { return t.rowText(t.portTask(), 1); },
+     "Možný zisk: 100"},
+    {"PortTaskLoss", "the port task's row", [](GameTextTest& t) { return t.rowText(t.portTask(), 2); },
+     "Možná ztráta: -100"},
+    {"PortTaskTimeLeft", "the port task's row one second after it came",
+     [](GameTextTest& t) { return t.rowText(t.portTask(), 3); }, "Zbývající čas: 24"},
+    {"AntivirusTaskGain", "the antivirus task's row", [](GameTextTest& t) { return t.rowText(t.antivirusTask(), 1); },
+     "Možný zisk: 500"},
+    {"AntivirusTaskLoss", "the antivirus task's row", [](GameTextTest& t) { return t.rowText(t.antivirusTask(), 2); },
+     "Možná ztráta: 0"},
+    {"NoDeadline", "the antivirus task's row", [](GameTextTest& t) { return t.rowText(t.antivirusTask(), 3); },
+     "Na úkol máš neomezený čas."},
+    {"ScoreAtStart", "the score before the game has run", [](GameTextTest& t) { return t.score(); },
+     "Skóre: 00000"},
+    {"NegativeScore", "a picture among the documents, a second into the game",
+     [](GameTextTest& t) { return t.scoreOfAMisplacedPicture(); }, "Skóre: -0100"},
+    {"FirewallHint", "the firewall window opened", [](GameTextTest& t) { return t.firewallText(0, 0); },
+     "Kliknutím na port ho zavřeš nebo otevřeš."},
+    {"FirstPortLabel", "the label of the first port of the firewall window",
+     [](GameTextTest& t) { return t.firewallText(1, 0); }, "21 (FTP)"},
+    {"LastPortLabel", "the label of the last port of the firewall window",
+     [](GameTextTest& t) { return t.firewallText(1, 6); }, "25565 (Minecraft)"},
+    {"NameBoxPrompt", "the first item of the tree's menu on Dokumenty",
+     [](GameTextTest& t) { return t.nameBoxPrompt(); }, "Zadej název složky a stiskni Enter."},
+    {"TreeMenuCreate", "the tree's menu on a folder the player made",
+     [](GameTextTest& t) { return t.playerFolderMenuItem(0, false); }, "Vytvořit složku"},
+    {"TreeMenuRename", "the tree's menu on a folder the player made",
+     [](GameTextTest& t) { return t.playerFolderMenuItem(1, false); }, "Přejmenovat složku"},
+    {"TreeMenuCompress", "the tree's menu on a folder the player made",
+     [](GameTextTest& t) { return t.playerFolderMenuItem(2, false); }, "Komprimovat složku"},
+    {"TreeMenuDelete", "the tree's menu on a folder the player made",
+     [](GameTextTest& t) { return t.playerFolderMenuItem(3, false); }, "Smazat složku"},
+    {"TreeMenuDecompress", "the tree's menu on a folder the player made and compressed",
+     [](GameTextTest& t) { return t.playerFolderMenuItem(2, true); }, "Dekomprimovat složku"},
+    {"TreeUsageLine", "the folder tree of the empty user disk", [](GameTextTest& t) { return t.usageLine(); },
+     "Zaplnění disku: 0.00 B z 931.32 GiB (0%)"},
+    {"FileMenuCut", "the file panel's menu on a download, with a file cut",
+     [](GameTextTest& t) { return t.fileMenuItemWithClipboard(0); }, "Vyjmout soubor"},
+    {"FileMenuPaste", "the file panel's menu on a download, with a file cut",
+     [](GameTextTest& t) { return t.fileMenuItemWithClipboard(1); }, "Vložit soubor"},
+    {"FileMenuDelete", "the file panel's menu on a download, with a file cut",
+     [](GameTextTest& t) { return t.fileMenuItemWithClipboard(2); }, "Smazat soubor"},
+    {"FileMenuCopy", "the file panel's menu on a file of a backup", [](GameTextTest& t) { return t.backupFileMenuItem(); },
+     "Kopírovat soubor"},
+    {"CompressedFolderHeader", "Dokumenty compressed through the tree's menu and opened",
+     [](GameTextTest& t) { return t.compressedFolderHeader(); }, "Dokumenty (komprimovaná složka)"},
+};
+
+}  // namespace
+
+TEST_P(GameTextTest, ShowsTheTextExactly) {
+    EXPECT_EQ(GetParam().reach(*this), GetParam().expected) << GetParam().how;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GameTextTest, ::testing::ValuesIn(SHOWN_TEXTS),
+                         [](const ::testing::TestParamInfo<ShownText>& info) { return std::string(info.param.name); });
