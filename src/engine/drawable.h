@@ -1,0 +1,35 @@
+#pragma once
+
+#include "clickable.h"
+#include "sdlHandles.h"
+
+// A Clickable shown as one texture of width x height pixels at its absolute position: what
+// Rectangle, Text and Image have in common. The texture is built by the subclass, never per frame.
+class Drawable : public Clickable {
+public:
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    bool hasTexture() const { return texture != nullptr; }
+
+    // Copies the whole texture to the absolute position brought to whole pixels, halves away
+    // from zero; nothing while invisible or without a texture.
+    void render() override;
+    // Whether (x, y) lies in the width x height box at the absolute position, all four edges
+    // included; false while invisible or disabled, with or without a texture.
+    bool isAt(double x, double y) override;
+
+protected:
+    Drawable(int width, int height) : width(width), height(height) {}
+
+    // From now on draws a texture of this object's own (null: none); the previous one is destroyed.
+    void showOwned(TexturePtr t);
+    // From now on draws a texture owned elsewhere, which outlives this object.
+    void showBorrowed(SDL_Texture* t);
+
+    int width;
+    int height;
+
+private:
+    TexturePtr ownedTexture;
+    SDL_Texture* texture = nullptr;  // what render draws: ownedTexture or a borrowed one
+};
