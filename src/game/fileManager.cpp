@@ -139,7 +139,11 @@ void FileManager::display(Folder* shown) {
     auto header = new Text(title, 1.0, PLAIN, 0);
     fileGroup->addChild(header);
 
-    background->setColor(onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND);
+    // The background is made anew only when its colour changes.
+    const Color shade = onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND;
+    if (background->getColor() != shade) {
+        background->setColor(shade);
+    }
 
     double y = header->getHeight();
     if (topFilePos != 0) {
