@@ -10,6 +10,8 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     bool hasTexture() const { return texture != nullptr; }
+    // Whether the texture is blended over what lies beneath it; false without a texture.
+    bool isBlended() const;
 
     // Copies the whole texture to the absolute position brought to whole pixels, halves away
     // from zero; nothing while invisible or without a texture.
@@ -22,7 +24,8 @@ protected:
     Drawable(int width, int height) : width(width), height(height) {}
 
     // From now on draws a texture of this object's own (null: none); the previous one is destroyed.
-    void showOwned(TexturePtr t);
+    // Given the parts that hold its visible pixels (inkedParts), only those are drawn.
+    void showOwned(TexturePtr t, std::optional<std::vector<SDL_Rect>> parts = std::nullopt);
     // From now on draws a texture owned elsewhere, which outlives this object.
     void showBorrowed(SDL_Texture* t);
 
@@ -32,4 +35,5 @@ protected:
 private:
     TexturePtr ownedTexture;
     SDL_Texture* texture = nullptr;  // what render draws: ownedTexture or a borrowed one
+    std::optional<std::vector<SDL_Rect>> visibleParts;  // none: the whole texture
 };

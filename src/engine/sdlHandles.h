@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Single owners of SDL's C handles: each handle is freed by exactly one of these.
 struct WindowDeleter {
@@ -34,7 +36,13 @@ using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 TexturePtr textureFromSurface(SDL_Surface* surface, bool opaque);
 // Whether no pixel of the surface lies below full alpha.
 bool isOpaque(SDL_Surface* surface);
-// Copies the whole texture to (x, y) rounded to whole pixels, at width x height.
-void drawTexture(SDL_Texture* texture, double x, double y, int width, int height);
+// The parts of a surface that hold every pixel above alpha 0: runs of columns, joined across
+// narrow gaps, each trimmed to its rows. Null when the surface's format cannot be read for it.
+std::optional<std::vector<SDL_Rect>> inkedParts(SDL_Surface* surface);
+// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height.
+// With parts, only those parts of it are copied while the renderer does not scale: what lies
+// outside them is fully transparent and would leave the frame as it is.
+void drawTexture(SDL_Texture* texture, double x, double y, int width, int height,
+                 const std::optional<std::vector<SDL_Rect>>& parts = std::nullopt);
 // The inclusive hit test shared by every drawable.
 bool hitsBox(double cx, double cy, int width, int height, double x, double y);
