@@ -175,7 +175,7 @@ public:
         }
     }
 
-    __attribute__((noinline)) void draw() const {
+    void draw() const {
         SDL_Renderer* renderer = Window::getRenderer();
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -373,7 +373,8 @@ void BM_FolderGetSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderGetSize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Each backup goes to a fresh backup disk: two backups within one second share a name.
+// Each backup goes to a fresh backup disk, so that every one copies the same files into an empty
+// disk; on one disk they would pile up (those made within one second numbered _2, _3, ...).
 void BM_Backup10000(benchmark::State& state) {
     Session session(false);
     Disk* disk = diskWithFiles(10000);
