@@ -13,8 +13,9 @@ public:
     // Whether the texture is blended over what lies beneath it; false without a texture.
     bool isBlended() const;
 
-    // Copies the whole texture to the absolute position brought to whole pixels, halves away
-    // from zero; nothing while invisible or without a texture.
+    // Copies the texture, or the parts of it that hold its visible pixels, to the absolute
+    // position brought to whole pixels, halves away from zero; nothing while invisible or
+    // without a texture.
     void render() override;
     // Whether (x, y) lies in the width x height box at the absolute position, all four edges
     // included; false while invisible or disabled, with or without a texture.
