@@ -432,8 +432,10 @@ void expectPartsDrawLikeTheWhole(double x, double y) {
     SurfacePtr surface(TTF_RenderUTF8_Blended(font.get(), "Žluťoučký                    kůň (644)",
                                               SDL_Color{250, 200, 100, 255}));
     ASSERT_TRUE(surface);
-    TexturePtr texture = textureFromSurface(surface.get(), false);
     const auto parts = inkedParts(surface.get());
+    const int width = surface->w;
+    const int height = surface->h;
+    TexturePtr texture = textureFromSurface(std::move(surface), false);
     ASSERT_TRUE(parts.has_value());
     ASSERT_GE(parts->size(), 2u);
     SDL_Renderer* renderer = Window::getRenderer();
@@ -445,7 +447,7 @@ void expectPartsDrawLikeTheWhole(double x, double y) {
             SDL_Rect band{0, 3 * stripe, 1280, 3};
             SDL_RenderFillRect(renderer, &band);
         }
-        drawTexture(texture.get(), x, y, surface->w, surface->h, drawn);
+        drawTexture(texture.get(), x, y, width, height, drawn);
         return framePixels(SDL_Rect{0, 0, 640, 120});
     };
     const std::vector<Uint32> whole = drawOnGround(std::nullopt);

@@ -26,7 +26,8 @@ Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0
     this->width = surface->w;
     this->height = surface->h;
     // Whether the picture needs blending is decided here, once per path.
-    SDL_Texture* loaded = textureFromSurface(surface.get(), isOpaque(surface.get())).release();
+    const bool opaque = isOpaque(surface.get());
+    SDL_Texture* loaded = textureFromSurface(std::move(surface), opaque).release();
     imageDB.emplace(filename, loaded);
     showBorrowed(loaded);
 }

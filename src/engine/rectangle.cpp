@@ -32,5 +32,5 @@ void Rectangle::refresh() {
     }
     SDL_FillRect(surface.get(), nullptr,
                  SDL_MapRGBA(surface->format, color.getR(), color.getG(), color.getB(), color.getA()));
-    showOwned(textureFromSurface(surface.get(), color.getA() == SDL_ALPHA_OPAQUE));
+    showOwned(textureFromSurface(std::move(surface), color.getA() == SDL_ALPHA_OPAQUE));
 }

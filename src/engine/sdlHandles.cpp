@@ -4,21 +4,23 @@
 
 #include "window.h"
 
-TexturePtr textureFromSurface(SDL_Surface* surface, bool opaque) {
+TexturePtr textureFromSurface(SurfacePtr surface, bool opaque) {
     SDL_Renderer* renderer = Window::getRenderer();
     if (renderer == nullptr) {
         return nullptr;
     }
     if (!opaque) {
-        return TexturePtr(SDL_CreateTextureFromSurface(renderer, surface));
+        return TexturePtr(SDL_CreateTextureFromSurface(renderer, surface.get()));
     }
-    // In the window's own format an opaque texture is drawn by plain copies of its rows.
+    // In the window's own format an opaque texture is drawn by plain copies of its rows. The
+    // surface it was made from goes before the texture is made, so as not to hold three copies.
     const Uint32 windowFormat = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer));
-    SurfacePtr converted;
     if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && windowFormat != surface->format->format) {
-        converted.reset(SDL_ConvertSurfaceFormat(surface, windowFormat, 0));
+        if (SurfacePtr converted{SDL_ConvertSurfaceFormat(surface.get(), windowFormat, 0)}) {
+            surface = std::move(converted);
+        }
     }
-    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, converted ? converted.get() : surface));
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
     if (texture) {
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
     }

@@ -30,10 +30,10 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
-// A texture of the window's renderer showing the surface; null without a renderer. An opaque
-// one is drawn without blending, which the result does not need and which a renderer without
-// acceleration pays for pixel by pixel.
-TexturePtr textureFromSurface(SDL_Surface* surface, bool opaque);
+// A texture of the window's renderer showing the surface, which it takes and frees; null without
+// a renderer. An opaque one is drawn without blending, which the result does not need and which
+// a renderer without acceleration pays for pixel by pixel.
+TexturePtr textureFromSurface(SurfacePtr surface, bool opaque);
 // Whether no pixel of the surface lies below full alpha.
 bool isOpaque(SDL_Surface* surface);
 // The parts of a surface that hold every pixel above alpha 0: runs of columns, joined across

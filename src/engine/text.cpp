@@ -82,11 +82,9 @@ void Text::refresh() {
         std::cout << "Error while creating text." << std::endl;
         return;
     }
-    // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
-    TexturePtr rendered = textureFromSurface(surface.get(), false);
-    if (rendered) {
-        showOwned(std::move(rendered), inkedParts(surface.get()));
-    }
     width = surface->w;
     height = surface->h;
+    // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
+    auto parts = inkedParts(surface.get());
+    showOwned(textureFromSurface(std::move(surface), false), std::move(parts));
 }
