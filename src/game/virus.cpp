@@ -11,11 +11,17 @@ namespace {
 
 void printCount(const char* text, bool active) { std::cout << text << (active ? 1 : 0) << std::endl; }
 
+// A virus harms every 10 to 20 whole seconds.
+const int HARM_EVERY_FROM = 10;
+const int HARM_EVERY_TO = 20;
+
+double drawHarmCountdown() { return static_cast<double>(Engine::random(HARM_EVERY_FROM, HARM_EVERY_TO)); }
+
 }  // namespace
 
 Virus::Virus() : active(false), type(ERASING), nextHarm(0.0), filesCnt(0), activeFilesCnt(0) {
     type = static_cast<Type>(Engine::nextRandom() % 3);
-    nextHarm = static_cast<double>(Engine::random(10, 20));
+    nextHarm = drawHarmCountdown();
     std::cout << "virus created " << static_cast<int>(type) << std::endl;
 }
 
@@ -88,7 +94,7 @@ bool Virus::update(Folder* rootFolder) {
         harmed = modify(rootFolder);
         break;
     }
-    nextHarm = static_cast<double>(Engine::random(10, 20));
+    nextHarm = drawHarmCountdown();
     return harmed;
 }
 
@@ -111,7 +117,8 @@ bool Virus::create(Folder* rootFolder) {
     Folder* folder = findRandomFolder(rootFolder);
     File* file = new File();
     file->setVirus(this);
-    while (!folder->addFile(file)) {
+    FileAddition outcome;
+    while ((outcome = addFileTo(folder, file)) == FileAddition::REFUSED) {
         if (folder->getFile(file->getName()) == nullptr) {
             // Refused for another reason than the name (a read-only disk): no new name helps.
             delete file;
@@ -119,8 +126,8 @@ bool Virus::create(Folder* rootFolder) {
         }
         file->setName(file->getName() + static_cast<char>('A' + Engine::random(0, 25)));
     }
-    if (file->getFolder() == nullptr) {
-        // The disk was filled by this file and took it out again.
+    if (outcome == FileAddition::TAKEN_OUT) {
+        // The disk was filled by this file and took it out again: the virus keeps it.
         strayFiles.push_back(file);
     }
     std::cout << "virus created some file" << std::endl;
