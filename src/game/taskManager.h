@@ -125,6 +125,8 @@ private:
     // A waiting time in seconds drawn from the difficulty.
     double drawInterval();
     void downloadFile();
+    // Gives the download a new virus, which the virus task stands for from now on.
+    void infect(File* download);
     void attemptTask();
     void finishUndeleteTask();
     // Announces a finished timed task, counts its outcome and forgets it; the caller deletes it.
@@ -135,6 +137,14 @@ private:
     bool checkTask(Task* task);
     void firewallCheck();
     Folder* breachFolder(int index) const;
+
+    // Counts the sorting folders' files afresh into the result record and the status line.
+    void recount();
+    // An addition of the user disk: restore tasks for its data are done, and the oldest record
+    // of that data is dropped.
+    void fileCameBack(const DiskChange& addition);
+    // The five texts of one task's row in the list, the n-th from the top at height y.
+    void addTaskRow(const Task& task, int n, double y);
 
     void notifyNewFile(File* file);
     void notifyNewTask(Task* task);
