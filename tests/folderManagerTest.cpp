@@ -83,7 +83,7 @@ protected:
             changes.push_back(describe(c));
             // What the game's handler does for the disk on screen.
             if (c.type == DiskChange::FOLDER_REMOVED) {
-                panel->folderRemoved(c.folder);
+                panel->diskChanged(c);
             }
         });
     }
@@ -703,7 +703,7 @@ TEST_F(FolderManagerTest, RowsOfAFolderRemovedDuringThePassAreInert) {
     Disk backups(probe.getSize() * 3 / 2, "Zálohy", true);
     backups.setOnChange([this](DiskChange c) {
         if (c.type == DiskChange::FOLDER_REMOVED) {
-            panel->folderRemoved(c.folder);
+            panel->diskChanged(c);
         }
     });
     ASSERT_TRUE(user.backup(&backups));

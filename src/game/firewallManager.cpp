@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "image.h"
 #include "text.h"
+#include "utils.h"
 #include "vec2.h"
 #include "window.h"
 
@@ -36,7 +37,7 @@ FirewallManager::FirewallManager() : Group("") {
         return true;
     });
 
-    infoText = new Text("Kliknutím na port ho zavřeš nebo otevřeš.", 1.5, Color(0, 0, 0, 255), 0);
+    infoText = new Text("Kliknutím na port ho zavřeš nebo otevřeš.", 1.5, palette::BLACK, 0);
     elements->addChild(infoText);
     infoText->setPosition(Vec2((background->getWidth() - infoText->getWidth()) / 2, MARGIN));
 
@@ -47,9 +48,8 @@ FirewallManager::FirewallManager() : Group("") {
 FirewallManager::~FirewallManager() {
     elements->removeChildren(true);
     portsGroup->removeChildren(true);
-    // Both groups may still be linked to this window; its child list goes with it.
-    Engine::destroyLater(elements);
-    Engine::destroyLater(portsGroup);
+    destroyChild(elements);
+    destroyChild(portsGroup);
 }
 
 void FirewallManager::addPort(const Port& port) {
@@ -80,17 +80,9 @@ Port FirewallManager::pickRandom(bool open) const {
     return *candidates[k];
 }
 
-void FirewallManager::show() {
-    addChild(elements);
-    addChild(portsGroup);
-    Engine::setInputRoot(this);
-}
+void FirewallManager::show() { showModal(this, {elements, portsGroup}); }
 
-void FirewallManager::hide() {
-    removeChild(elements);
-    removeChild(portsGroup);
-    Engine::setInputRoot(nullptr);
-}
+void FirewallManager::hide() { hideModal(this, {elements, portsGroup}); }
 
 void FirewallManager::togglePort(std::int32_t number) {
     auto it = ports.find(number);
@@ -120,8 +112,7 @@ void FirewallManager::refresh() {
             return true;
         });
 
-        auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0,
-                              Color(255, 255, 255, 255), 0);
+        auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0, palette::WHITE, 0);
         label->setPosition(Vec2(iconX - (label->getWidth() - icon->getWidth()) / 2, iconY + LABEL_BELOW_ICON));
 
         portsGroup->addChild(icon);

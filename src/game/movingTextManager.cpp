@@ -40,8 +40,7 @@ void MovingTextManager::update() {
         if (x < -w && it->repeatCnt >= 0) {
             --it->repeatCnt;
             if (it->repeatCnt < 0) {
-                removeChild(notice);
-                Engine::destroyLater(notice);
+                destroyChild(notice);
                 it = texts.erase(it);
                 continue;
             }
