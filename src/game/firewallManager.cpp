@@ -98,25 +98,26 @@ void FirewallManager::refresh() {
     portsGroup->removeChildren(true);
     int index = 0;
     for (const auto& entry : ports) {
-        const Port& port = entry.second;
-        const int column = index % COLUMNS;
-        const int row = index / COLUMNS;
-        const int iconX = GRID_LEFT + CELL_WIDTH * column;
-        const int iconY = GRID_TOP + CELL_HEIGHT * row;
-
-        auto icon = new Image(port.open ? "res/openedPort.png" : "res/closedPort.png", 0, 0);
-        icon->setPosition(Vec2(iconX, iconY));
-        const std::int32_t number = port.number;
-        icon->setOnClickFunc([this, number](int, int, bool) {
-            togglePort(number);
-            return true;
-        });
-
-        auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0, palette::WHITE, 0);
-        label->setPosition(Vec2(iconX - (label->getWidth() - icon->getWidth()) / 2, iconY + LABEL_BELOW_ICON));
-
-        portsGroup->addChild(icon);
-        portsGroup->addChild(label);
+        addPortCell(entry.second, index);
         ++index;
     }
+}
+
+void FirewallManager::addPortCell(const Port& port, int index) {
+    const int iconX = GRID_LEFT + CELL_WIDTH * (index % COLUMNS);
+    const int iconY = GRID_TOP + CELL_HEIGHT * (index / COLUMNS);
+
+    auto icon = new Image(port.open ? "res/openedPort.png" : "res/closedPort.png", 0, 0);
+    icon->setPosition(Vec2(iconX, iconY));
+    const std::int32_t number = port.number;
+    icon->setOnClickFunc([this, number](int, int, bool) {
+        togglePort(number);
+        return true;
+    });
+
+    auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0, palette::WHITE, 0);
+    label->setPosition(Vec2(iconX - (label->getWidth() - icon->getWidth()) / 2, iconY + LABEL_BELOW_ICON));
+
+    portsGroup->addChild(icon);
+    portsGroup->addChild(label);
 }

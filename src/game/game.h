@@ -88,25 +88,25 @@ private:
     // Closes the open editor once the file it edits has been destroyed; a moved file keeps it open.
     void closeSelectorIfItsFileIsGone();
 
-    // Everything below is made by the constructor and deleted by ~Game alone; the scene objects
-    // are children of the game as well, which as a Group owns none of them.
-    Disk* userDisk = nullptr;                     // owned
-    Disk* backupDisk = nullptr;                   // owned
-    FolderManager* folderManager = nullptr;       // owned
-    FileManager* fileManager = nullptr;           // owned
-    PermissionSelector* selector = nullptr;       // owned
-    MovingTextManager* movingText = nullptr;      // owned
-    Text* backupDiskButton = nullptr;             // owned
-    Text* userDiskButton = nullptr;               // owned
-    Text* backupButton = nullptr;                 // owned
-    Text* tasksButton = nullptr;                  // owned
-    Text* firewallButton = nullptr;               // owned
-    Text* antivirusButton = nullptr;              // owned
-    Text* pauseText = nullptr;                    // owned
-    MessageWindow* welcomeMessage = nullptr;      // owned; hidden, but kept, once confirmed
-    TaskManager* taskManager = nullptr;           // owned; it owns the tasks and the viruses
-    FirewallManager* firewallManager = nullptr;   // owned
-    AntivirusManager* antivirusManager = nullptr;  // owned; it owns the scan's waiting window
+    // Made by the constructor and deleted by ~Game alone, in the order given there. The scene
+    // objects among them are children of the game too, which as a Group deletes none of them.
+    Disk* userDisk = nullptr;                      // owned by the game
+    Disk* backupDisk = nullptr;                    // owned by the game
+    FolderManager* folderManager = nullptr;        // owned by the game
+    FileManager* fileManager = nullptr;            // owned by the game
+    PermissionSelector* selector = nullptr;        // owned by the game
+    MovingTextManager* movingText = nullptr;       // owned by the game
+    Text* backupDiskButton = nullptr;              // owned by the game
+    Text* userDiskButton = nullptr;                // owned by the game
+    Text* backupButton = nullptr;                  // owned by the game
+    Text* tasksButton = nullptr;                   // owned by the game
+    Text* firewallButton = nullptr;                // owned by the game
+    Text* antivirusButton = nullptr;               // owned by the game
+    Text* pauseText = nullptr;                     // owned by the game
+    MessageWindow* welcomeMessage = nullptr;       // owned by the game; hidden but kept once confirmed
+    TaskManager* taskManager = nullptr;            // owned by the game; it owns the tasks and the viruses
+    FirewallManager* firewallManager = nullptr;    // owned by the game
+    AntivirusManager* antivirusManager = nullptr;  // owned by the game; it owns the waiting window of a scan
     bool backupShown = false;
     bool isRunning = false;
     bool redrawRequired = false;

@@ -118,6 +118,15 @@ TaskManager::TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder
       exeFolder(exeFolder),
       vidFolder(vidFolder),
       firewallManager(firewallManager) {
+    buildListScreen();
+    nextFileDownload = FIRST_DOWNLOAD;
+    nextTaskTimeout = FIRST_TASK_ATTEMPT;
+    nextListRefresh = FIRST_LIST_REFRESH;
+    nextFirewallCheck = FIRST_BREACH_CHECK;
+    loadDifficulty();
+}
+
+void TaskManager::buildListScreen() {
     const int w = Window::getWidth();
     const int h = Window::getHeight();
 
@@ -149,13 +158,6 @@ TaskManager::TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder
     scoreText = new Text("Skóre: 00000", 1.0, palette::WHITE, 0);
     scoreText->setPosition(Vec2(w - scoreText->getWidth() - 10, h - 100));
     addChild(scoreText);
-
-    nextFileDownload = FIRST_DOWNLOAD;
-    nextTaskTimeout = FIRST_TASK_ATTEMPT;
-    nextListRefresh = FIRST_LIST_REFRESH;
-    nextFirewallCheck = FIRST_BREACH_CHECK;
-
-    loadDifficulty();
 }
 
 TaskManager::~TaskManager() {

@@ -121,6 +121,8 @@ public:
     const std::vector<std::pair<std::string, std::int32_t>>& getDeletedData() const { return deletedData; }
 
 private:
+    // The list's fixed parts, its empty rows and the score text, laid out from the window's size.
+    void buildListScreen();
     void loadDifficulty();
     // A waiting time in seconds drawn from the difficulty.
     double drawInterval();
@@ -161,10 +163,10 @@ private:
     Folder* exeFolder;                 // not owned
     Folder* vidFolder;                 // not owned
     FirewallManager* firewallManager;  // not owned
-    Group* tasksGroup;                 // owned
-    Group* elements;                   // owned
-    Text* filesTask;                   // a child of elements, which owns it
-    Text* scoreText;                   // owned
+    Group* tasksGroup = nullptr;       // owned
+    Group* elements = nullptr;         // owned
+    Text* filesTask = nullptr;         // a child of elements, which owns it
+    Text* scoreText = nullptr;         // owned
     GameResult gameResult;
     // Name and data of each file removed from the user disk and not yet back, oldest first.
     std::vector<std::pair<std::string, std::int32_t>> deletedData;
