@@ -33,7 +33,9 @@ const double FROZEN_FROM = 1e-9;
 // Below the two panels: the row of buttons, with the ticker in its lower half.
 const int BOTTOM_STRIP = 100;
 const int TICKER_STRIP = 50;
-// The first button's x; each further one stands this far right of the one before it.
+// The first button stands at FIRST_BUTTON_X; each further one at the summed widths of the
+// buttons before it plus BUTTON_SPACING per button before it: 20 pixels after the first, 30
+// after each other.
 const int FIRST_BUTTON_X = 10;
 const int BUTTON_SPACING = 30;
 // Every ticker notice crosses the screen once.
@@ -128,8 +130,6 @@ void Game::buildButtons(Folder* downloads) {
         {"Firewall", &Game::firewallButton, [this] { firewallManager->show(); }},
         {"Antivirus", &Game::antivirusButton, [this] { startScan(); }},
     };
-    // One row: each button stands BUTTON_SPACING right of the end of the one before it, except
-    // that the first stands at FIRST_BUTTON_X, so the gap after it is 20.
     int widthsBefore = 0;
     int index = 0;
     for (const auto& spec : buttons) {

@@ -37,8 +37,8 @@ const double LIST_REFRESH_EVERY = 1;
 // The waiting time between breach checks, in milliseconds, whatever the difficulty.
 const int BREACH_CHECK_FROM = 10000;
 const int BREACH_CHECK_TO = 20000;
-// The waiting time between downloads and between task attempts, in milliseconds, starts and
-// ends this far above 0 at difficulty 0 and comes this much earlier per step of difficulty.
+// The waiting time between downloads and between task attempts, in milliseconds: from
+// INTERVAL_FROM to INTERVAL_TO at difficulty 0, and INTERVAL_STEP earlier per step of difficulty.
 const std::int32_t INTERVAL_FROM = 55000;
 const std::int32_t INTERVAL_TO = 75000;
 const std::int64_t INTERVAL_STEP = 5000;
