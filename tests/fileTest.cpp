@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -287,6 +288,25 @@ INSTANTIATE_TEST_SUITE_P(Lists, MissingWordList,
                                            MissingListCase{"nounsMissing", true, false, "zelený soubor.txt"},
                                            MissingListCase{"bothMissing", false, false, "nový soubor.txt"}),
                          [](const ::testing::TestParamInfo<MissingListCase>& info) { return info.param.what; });
+
+// A list that holds words is not read again, so its file may go without a word said; a list that
+// an empty file left empty is read again at the next name, and takes what its file holds by then.
+TEST(WordList, FileIsReadUntilItsListHoldsWords) {
+    fixtures::OwnWordLists lists(std::vector<std::string>{"zelený"}, std::vector<std::string>{});
+    Engine::seedRandom(4);
+    testsupport::CaptureStdout out;
+    File first;
+    std::remove("res/files/pridavna");
+    {
+        std::ofstream nouns("res/files/jmena", std::ios::binary);
+        nouns << "stůl\n";
+    }
+    File second;
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(first.getName(), "zelený soubor.txt");
+    const std::string name = second.getName();
+    EXPECT_EQ(name.substr(0, name.rfind('.')), "zelený stůl");
+}
 
 TEST(FileComparator, OrdersNamesByUnsignedBytesWithCase) {
     struct Case {

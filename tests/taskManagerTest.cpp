@@ -64,34 +64,21 @@ std::vector<std::string> textsOf(const std::vector<Object*>& objects) {
     return texts;
 }
 
-// The draws of the first breach check after the given seed, while one port is open.
-struct BreachDraws {
+// Seeds for the first breach check, with the folders their draws lead to, worked out by hand
+// from the generator's values: after a seed the check draws its next waiting time, the one open
+// port, the source (0 to 10000, modulo 4), the destination the same way, then the file of the
+// source's subtree. The folders are numbered 0 pictures, 1 videos, 2 programs, 3 documents.
+struct BreachSeed {
+    unsigned seed;
     int src;
-    int dest;  // as drawn, before an equal draw is moved on
-    int pick;  // index into the source subtree's files
+    int dest;  // after an equal draw has moved on
 };
-
-BreachDraws predictBreach(unsigned seed, int filesInSource) {
-    Engine::seedRandom(seed);
-    Engine::nextRandom();  // the waiting time until the next check
-    Engine::nextRandom();  // the one open port
-    BreachDraws d{};
-    d.src = Engine::random(0, 10000) % 4;
-    d.dest = Engine::random(0, 10000) % 4;
-    d.pick = filesInSource > 0 ? Engine::random(0, filesInSource - 1) : -1;
-    return d;
-}
-
-// The first seed whose breach draws satisfy the predicate.
-unsigned seedWhere(int filesInSource, const std::function<bool(const BreachDraws&)>& wanted) {
-    for (unsigned seed = 1; seed < 100000; ++seed) {
-        if (wanted(predictBreach(seed, filesInSource))) {
-            return seed;
-        }
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
-}
+// Draws 2 and 1, and with two files in the source the second file.
+const BreachSeed DIFFERENT_DRAWS{1, 2, 1};
+// Draws 1 and 1: the destination moves on to 2.
+const BreachSeed EQUAL_DRAWS{2, 1, 2};
+// Draws 3 and 3: the documents wrap round to the pictures.
+const BreachSeed EQUAL_DRAWS_AT_THE_END{23, 3, 0};
 
 // The user disk the way the game builds it, and a task manager over it whose notices are
 // logged like the ticker would show them.
@@ -392,26 +379,21 @@ TEST_F(TaskManagerTest, EachTimerFirstComesDueAfterItsOwnDelay) {
 
 // With nothing on record a draw of 0 makes no task at all; only a draw of 1 makes a port task.
 TEST_F(TaskManagerTest, ATaskAttemptDrawingZeroWithNothingOnRecordMakesNoTask) {
-    for (const int draw : {0, 1}) {
+    // After these seeds the attempt draws its new waiting time, then the kind of task: 10000 to
+    // 20000 modulo 2 comes out 0 after seed 8 and 1 after seed 1 (worked out by hand).
+    struct Attempt {
+        int draw;
+        unsigned seed;
+    };
+    for (const Attempt& attempt : {Attempt{0, 8}, Attempt{1, 1}}) {
+        const int draw = attempt.draw;
         SCOPED_TRACE("draw " + std::to_string(draw));
         start();
         // Everything before the first task attempt, which is then one second away.
         step(6.0);
         ASSERT_TRUE(manager->getDeletedData().empty());
-        // The attempt's draws: its new waiting time, then the kind of task.
-        const unsigned seed = [&] {
-            for (unsigned candidate = 1; candidate < 1000; ++candidate) {
-                Engine::seedRandom(candidate);
-                Engine::nextRandom();
-                if (Engine::random(10000, 20000) % 2 == draw) {
-                    return candidate;
-                }
-            }
-            ADD_FAILURE() << "no seed found";
-            return 1u;
-        }();
         events.clear();
-        Engine::seedRandom(seed);
+        Engine::seedRandom(attempt.seed);
         step(1.0);
         EXPECT_EQ(eventsStarting("task:Otevři").size(), draw == 1 ? 1u : 0u);
         EXPECT_TRUE(eventsStarting("task:Obnov").empty());
@@ -693,30 +675,27 @@ TEST_F(TaskManagerTest, OnlyAnOpenFtpPortLetsABreachIn) {
 TEST_F(TaskManagerTest, ABreachMovesAFileBetweenTwoDifferentSortingFolders) {
     struct Case {
         const char* what;
-        bool equalDraws;
+        BreachSeed draws;
         bool nameTakenAtDestination;
     };
     const Case cases[] = {
-        {"different draws", false, false},
-        {"equal draws move on to the next folder", true, false},
-        {"the destination holds the name", false, true},
+        {"different draws", DIFFERENT_DRAWS, false},
+        {"equal draws move on to the next folder", EQUAL_DRAWS, false},
+        {"the documents move on to the pictures", EQUAL_DRAWS_AT_THE_END, false},
+        {"the destination holds the name", DIFFERENT_DRAWS, true},
     };
     openPort(21);
     for (const Case& c : cases) {
         start();
-        const unsigned seed =
-            seedWhere(1, [&](const BreachDraws& d) { return (d.src == d.dest) == c.equalDraws; });
-        const BreachDraws d = predictBreach(seed, 1);
-        const int destIndex = c.equalDraws ? (d.dest + 1) % 4 : d.dest;
-        Folder* src = breachFolder(d.src);
-        Folder* dest = breachFolder(destIndex);
+        Folder* src = breachFolder(c.draws.src);
+        Folder* dest = breachFolder(c.draws.dest);
         File* f = fileOf(File::TEXT, "tajne.txt", 644);
         src->addFile(f);
         if (c.nameTakenAtDestination) {
             dest->addFile(fileOf(File::IMAGE, "tajne.txt", 644));
         }
 
-        Engine::seedRandom(seed);
+        Engine::seedRandom(c.draws.seed);
         step(3.0);
         EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 1) << c.what;
         EXPECT_EQ(f->getFolder(), c.nameTakenAtDestination ? src : dest) << c.what;
@@ -724,22 +703,13 @@ TEST_F(TaskManagerTest, ABreachMovesAFileBetweenTwoDifferentSortingFolders) {
         disk.reset();
         manager.reset();
     }
-    // The documents folder (3) wraps round to the pictures folder (0).
-    start();
-    const unsigned seed = seedWhere(1, [](const BreachDraws& d) { return d.src == 3 && d.dest == 3; });
-    File* f = fileOf(File::TEXT, "tajne.txt", 644);
-    doc->addFile(f);
-    Engine::seedRandom(seed);
-    step(3.0);
-    EXPECT_EQ(f->getFolder(), img);
 }
 
 TEST_F(TaskManagerTest, ABreachTakesAFileOutOfASubfolderOfTheSource) {
     openPort(21);
     start();
-    const unsigned seed = seedWhere(2, [](const BreachDraws& d) { return d.pick == 1 && d.src != d.dest; });
-    const BreachDraws d = predictBreach(seed, 2);
-    Folder* src = breachFolder(d.src);
+    // With two files in the source subtree the seed picks the second, the one in the subfolder.
+    Folder* src = breachFolder(DIFFERENT_DRAWS.src);
     src->addFolder(new Folder("Archiv"));
     Folder* sub = src->getFolder("Archiv");
     File* direct = fileOf(File::TEXT, "stejne.txt", 644);
@@ -747,10 +717,10 @@ TEST_F(TaskManagerTest, ABreachTakesAFileOutOfASubfolderOfTheSource) {
     src->addFile(direct);
     sub->addFile(nested);
 
-    Engine::seedRandom(seed);
+    Engine::seedRandom(DIFFERENT_DRAWS.seed);
     step(3.0);
     EXPECT_EQ(direct->getFolder(), src);
-    EXPECT_EQ(nested->getFolder(), breachFolder(d.dest));
+    EXPECT_EQ(nested->getFolder(), breachFolder(DIFFERENT_DRAWS.dest));
     EXPECT_TRUE(sub->getFiles().empty());
 }
 

@@ -1,39 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korvelin and then either starts the game (play) or runs
-# every test (test). Meant for a Debian 12 machine, run as root from anywhere.
+# Installs what is missing, then either builds the game and starts it (play) or builds everything
+# and runs every test (test). Meant for a Debian 12 machine, run as root from anywhere. Both modes
+# build in build/, each passing its own options, so either may follow the other.
 set -euo pipefail
 mode=${1:-play}
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git
-          libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
-          googletest libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick python3 python3-pil clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# What building and running the game needs; the tests, benchmarks and fuzz targets need the rest.
+play_packages=(build-essential cmake libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
+test_packages=(pkg-config git fonts-dejavu-core
+               googletest libgtest-dev libbenchmark-dev
+               xvfb xauth xdotool imagemagick python3 python3-pil clang libclang-rt-14-dev)
+
+install_missing() {  # install_missing PACKAGE...
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
 
 jobs=$(nproc)
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
     local dir=$1
     shift
     cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+}
+build() {  # build DIR [cmake options...]: every target
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 case "$mode" in
 play)
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${play_packages[@]}"
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=OFF -DKORVELIN_BENCHMARKS=OFF
+    cmake --build build -j "$jobs" --target korvelin
     exec build/korvelin
     ;;
 test)
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${play_packages[@]}" "${test_packages[@]}"
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON -DKORVELIN_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure -j "$jobs"
     # The same targets again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVELIN_SANITIZE=ON

@@ -32,7 +32,8 @@ const Kind KINDS[] = {
     {100000000, 1000000000, 100, 110, 100.0, ".avi"},
 };
 
-// Filled once per process, from the first name generation that finds them empty.
+// Read from its file by a name generation that finds it empty; once it holds words, its file is
+// not opened again.
 std::vector<std::string>& adjectiveList() {
     static std::vector<std::string> list;
     return list;
@@ -51,6 +52,20 @@ std::string pickWord(const std::vector<std::string>& words, const char* fallback
         return fallback;
     }
     return words[static_cast<std::size_t>(index)];
+}
+
+// Reads a list from its file while it holds nothing. False when the file cannot be opened; a
+// file that opens but gives no entries leaves the list empty, to be tried again next time.
+bool readWhileEmpty(std::vector<std::string>& list, const char* path) {
+    if (!list.empty()) {
+        return true;
+    }
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        return false;
+    }
+    list = readWordList(in);
+    return true;
 }
 
 // Hands a change of the file to the disk of its folder; a file in no folder, or in a
@@ -143,18 +158,14 @@ File::~File() {
 }
 
 std::string File::genName() {
-    std::ifstream adjectivesFile(ADJECTIVES_PATH);
-    std::ifstream nounsFile(NOUNS_PATH);
-    if (!adjectivesFile.is_open() || !nounsFile.is_open()) {
-        std::cout << "Soubor nejde otevrit" << std::endl;
-    }
     std::vector<std::string>& adjectives = adjectiveList();
     std::vector<std::string>& nouns = nounList();
-    if (adjectives.empty() && adjectivesFile.is_open()) {
-        adjectives = readWordList(adjectivesFile);
-    }
-    if (nouns.empty() && nounsFile.is_open()) {
-        nouns = readWordList(nounsFile);
+    // Both lists are tried before the line is printed, so one missing file does not keep the
+    // other list from being read.
+    const bool adjectivesThere = readWhileEmpty(adjectives, ADJECTIVES_PATH);
+    const bool nounsThere = readWhileEmpty(nouns, NOUNS_PATH);
+    if (!adjectivesThere || !nounsThere) {
+        std::cout << "Soubor nejde otevrit" << std::endl;
     }
     return composeName(adjectives, nouns);
 }

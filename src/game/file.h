@@ -52,7 +52,8 @@ public:
 protected:
     friend struct FileComparator;
 
-    // An adjective, a blank and a noun from the word lists under res/files.
+    // An adjective, a blank and a noun from the word lists under res/files. A list is read from
+    // its file until it holds words; "Soubor nejde otevrit" is printed when a file it tries is missing.
     std::string genName();
 
     std::string name;
