@@ -135,6 +135,22 @@ TEST(Disk, AdditionReachingTheCapacityIsTakenOutAgain) {
     }
 }
 
+// The listener runs through a copy: what it holds outlives its own replacement.
+TEST(Disk, ListenerMayReplaceItselfWhileItRuns) {
+    Disk disk(1000, "root", false);
+    std::vector<std::string> heard;
+    const std::string first = "the first listener, with a text too long to be kept inside the callback";
+    disk.setOnChange([&disk, &heard, first](DiskChange) {
+        disk.setOnChange([&heard](DiskChange) { heard.push_back("second"); });
+        heard.push_back(first);
+    });
+
+    disk.getRootFolder()->addFolder(new Folder("a"));
+    disk.getRootFolder()->addFolder(new Folder("b"));
+
+    EXPECT_EQ(heard, (std::vector<std::string>{first, "second"}));
+}
+
 TEST(Disk, FullDiskRuleCountsCompressedSizesAndWorksWithoutListener) {
     File* probe = namedFile("x.txt");
     probe->setCompressed(true);

@@ -83,7 +83,7 @@ protected:
             changes.push_back(describe(c));
             // What the game's handler does for the disk on screen.
             if (c.type == DiskChange::FOLDER_REMOVED) {
-                panel->folderRemoved(c.folder);
+                panel->diskChanged(c);
             }
         });
     }
@@ -466,6 +466,24 @@ TEST_F(FolderManagerTest, NameClicksSelectAndAClickBesideTheMenuOnlyClosesIt) {
     EXPECT_EQ(menu(), nullptr);
 }
 
+// The callback runs through a copy: what it holds outlives its own replacement.
+TEST_F(FolderManagerTest, NameClickMayReplaceTheCallbackWhileItRuns) {
+    show(user.getRootFolder());
+    std::vector<std::string> heard;
+    const std::string first = "the first callback, with a text too long to be kept inside the callback";
+    panel->setOnClickFunc([this, &heard, first](Folder*) {
+        panel->setOnClickFunc([&heard](Folder*) { heard.push_back("second"); });
+        heard.push_back(first);
+    });
+
+    for (int i = 0; i < 2; ++i) {
+        pushClickOn(listing().find("Uživatel").name);
+        Engine::runFrame();
+    }
+
+    EXPECT_EQ(heard, (std::vector<std::string>{first, "second"}));
+}
+
 // A click that reaches the open menu through the whole scene, later in the frame that opened
 // it, closes the menu and goes no further.
 TEST_F(FolderManagerTest, MenuBackgroundTakesTheClickThatClosesIt) {
@@ -728,7 +746,7 @@ TEST_F(FolderManagerTest, RowsOfAFolderRemovedDuringThePassAreInert) {
     Disk backups(probe.getSize() * 3 / 2, "Zálohy", true);
     backups.setOnChange([this](DiskChange c) {
         if (c.type == DiskChange::FOLDER_REMOVED) {
-            panel->folderRemoved(c.folder);
+            panel->diskChanged(c);
         }
     });
     ASSERT_TRUE(user.backup(&backups));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,34 @@ struct OrderCase {
     bool bFirst;
 };
 
+// A file handed to a disk's root folder, and what must come of it.
+struct AdditionCase {
+    const char* name;
+    std::int64_t slack;  // capacity less the used size with the file in
+    bool readOnly;
+    bool nameTaken;  // a file of that name is there already
+    FileAddition outcome;
+    bool inFolder;
+};
+
+const AdditionCase ADDITION_CASES[] = {
+    {"RoomLeft", 1, false, false, FileAddition::ADDED, true},
+    {"ExactlyFull", 0, false, false, FileAddition::TAKEN_OUT, false},
+    {"OverTheCapacity", -1, false, false, FileAddition::TAKEN_OUT, false},
+    {"NameTaken", 1, false, true, FileAddition::REFUSED, false},
+    {"ReadOnlyDisk", 1, true, false, FileAddition::REFUSED, false},
+};
+
+void PrintTo(const AdditionCase& c, std::ostream* os) { *os << c.name; }
+
+class FileAdditionTest : public ::testing::TestWithParam<AdditionCase> {};
+
 }  // namespace
+
+void PrintTo(FileAddition outcome, std::ostream* os) {
+    static const char* const NAMES[] = {"REFUSED", "ADDED", "TAKEN_OUT"};
+    *os << NAMES[static_cast<int>(outcome)];
+}
 
 TEST(FolderComparator, FoldsOnlyAsciiLetters) {
     const OrderCase cases[] = {
@@ -351,3 +380,28 @@ TEST(Folder, DeepCopyDuplicatesTheTreeWithAllFlags) {
     // The source is untouched.
     EXPECT_EQ(sub->getFile("a.txt"), file);
 }
+
+// The outcome decides who owns the file: the caller on a refusal and after a full disk took it
+// out again, the folder otherwise.
+TEST_P(FileAdditionTest, TellsWhereTheFileEndedUp) {
+    const AdditionCase& c = GetParam();
+    File* existing = namedFile("old.txt");
+    File* incoming = namedFile(c.nameTaken ? "old.txt" : "new.txt");
+    Disk disk(existing->getSize() + incoming->getSize() + c.slack, "root", c.readOnly);
+    Folder* root = disk.getRootFolder();
+    if (c.readOnly) {
+        delete existing;
+    } else {
+        ASSERT_TRUE(root->addFile(existing));
+    }
+
+    EXPECT_EQ(addFileTo(root, incoming), c.outcome);
+    EXPECT_EQ(incoming->getFolder() == root, c.inFolder);
+    if (!c.inFolder) {
+        EXPECT_EQ(incoming->getFolder(), nullptr);
+        delete incoming;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Additions, FileAdditionTest, ::testing::ValuesIn(ADDITION_CASES),
+                         [](const ::testing::TestParamInfo<AdditionCase>& info) { return info.param.name; });

@@ -54,6 +54,11 @@ bool Group::removeChild(const std::string& childName, bool deleteChild) {
     return true;
 }
 
+void Group::destroyChild(Object* child) {
+    removeChild(child);
+    Engine::destroyLater(child);
+}
+
 Object* Group::getChild(const std::string& childName) {
     for (Object* o : children) {
         if (o->getName() == childName) {

@@ -21,6 +21,9 @@ public:
     void removeChildren(bool deleteChildren);
     // Unlinks the first child of that name, destroying it when deleteChild is set.
     bool removeChild(const std::string& name, bool deleteChild);
+    // Ends the life of a part: unlinks it when it is a child, then hands it to Engine::destroyLater
+    // (at once outside a pass, after the frame during one). Null is ignored.
+    void destroyChild(Object* child);
     // The first child of that name, or null.
     Object* getChild(const std::string& name);
     // Calls the callback for each child, first to last, over a snapshot of the list: a child

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "callback.h"
 #include "engine.h"
 #include "file.h"
 #include "folder.h"
@@ -23,11 +24,8 @@ double timeoutFor(std::size_t files) {
 AntivirusManager::AntivirusManager() : Group("") {}
 
 AntivirusManager::~AntivirusManager() {
-    if (msg != nullptr) {
-        removeChild(msg);
-        Engine::destroyLater(msg);
-        msg = nullptr;
-    }
+    destroyChild(msg);
+    msg = nullptr;
 }
 
 void AntivirusManager::setOnScanComplete(ScanFunc f) { onScanComplete = std::move(f); }
@@ -63,12 +61,8 @@ void AntivirusManager::update() {
         return;
     }
     msg->hide();
-    removeChild(msg);
-    Engine::destroyLater(msg);
+    destroyChild(msg);
     msg = nullptr;
     // Last, so that the callback finds the manager idle and may start the next scan.
-    if (onScanComplete) {
-        ScanFunc callback = onScanComplete;
-        callback(scanResult);
-    }
+    callReplaceable(onScanComplete, scanResult);
 }

@@ -3,6 +3,39 @@
 #include <ctime>
 #include <utility>
 
+#include "callback.h"
+
+namespace {
+
+// Runs its action when it goes out of scope, however the scope is left.
+template <typename Action>
+class OnExit {
+public:
+    explicit OnExit(Action action) : action(std::move(action)) {}
+    ~OnExit() { action(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+private:
+    Action action;
+};
+
+// The local time to the second, so that no two backups share a name unless made within one
+// second; those made within one second are numbered "_2", "_3", ... on the target.
+std::string uniqueBackupName(const Disk& to, const std::tm& localTime) {
+    char stamp[64];
+    if (std::strftime(stamp, sizeof(stamp), "zaloha_%d-%m-%y_%H-%M-%S", &localTime) == 0) {
+        stamp[0] = '\0';
+    }
+    std::string name = stamp;
+    for (int n = 2; to.getRootFolder()->getFolder(name) != nullptr; ++n) {
+        name = std::string(stamp) + "_" + std::to_string(n);
+    }
+    return name;
+}
+
+}  // namespace
+
 DiskChange::DiskChange(Type type, Folder* folder, File* file) : type(type), folder(folder), file(file) {
     if (type == FILE_REMOVED && file != nullptr) {
         removedFileName = file->getName();
@@ -27,9 +60,7 @@ void Disk::onChange(DiskChange& change) {
         change.folder->removeFile(change.file->getName());
         change.fullDisk = true;
     }
-    if (onChangeFunc) {
-        onChangeFunc(change);
-    }
+    callReplaceable(onChangeFunc, change);
 }
 
 bool Disk::backup(Disk* to) {
@@ -40,55 +71,49 @@ bool Disk::backup(Disk* to) {
 }
 
 bool Disk::backup(Disk* to, const std::tm& localTime) {
-    char stamp[64];
-    if (std::strftime(stamp, sizeof(stamp), "zaloha_%d-%m-%y_%H-%M-%S", &localTime) == 0) {
-        stamp[0] = '\0';
+    Folder* backupFolder = makeBackupFolder(uniqueBackupName(*to, localTime));
+    const std::int64_t size = backupFolder->getSize();
+    if (size > to->capacity || !to->takeBackup(backupFolder, size)) {
+        delete backupFolder;
+        return false;
     }
-    // Backups made within one second would share the stamp; the later ones are numbered.
-    std::string backupName = stamp;
-    for (int n = 2; to->rootFolder->getFolder(backupName) != nullptr; ++n) {
-        backupName = std::string(stamp) + "_" + std::to_string(n);
-    }
+    DiskChange change(DiskChange::FOLDER_MODIFIED, backupFolder, nullptr);
+    onChange(change);
+    return true;
+}
 
-    Folder* backupFolder = new Folder(backupName);
+Folder* Disk::makeBackupFolder(const std::string& name) const {
+    auto* backupFolder = new Folder(name);
     backupFolder->addFolder(new Folder(*rootFolder));
     backupFolder->setCompressed(true);
     backupFolder->setCollapsed(true);
-    const std::int64_t size = backupFolder->getSize();
-    if (size > to->capacity) {
-        delete backupFolder;
-        return false;
-    }
+    return backupFolder;
+}
 
-    const bool targetReadOnly = to->readOnly;
-    to->readOnly = false;
-    Folder* targetRoot = to->rootFolder;
-    while (size > to->capacity - targetRoot->getSize()) {
-        // Files lying directly in the target's root cannot be pruned: once its folders are
-        // gone the backup simply does not fit.
-        if (targetRoot->getFolders().empty()) {
-            to->readOnly = targetReadOnly;
-            delete backupFolder;
-            return false;
-        }
-        Folder* oldest = *targetRoot->getFolders().begin();
-        if (!targetRoot->removeFolder(oldest->getName())) {
-            to->readOnly = targetReadOnly;
-            delete backupFolder;
-            return false;
-        }
-        delete oldest;
-    }
-    if (!targetRoot->addFolder(backupFolder)) {
-        to->readOnly = targetReadOnly;
-        delete backupFolder;
+bool Disk::takeBackup(Folder* backupFolder, std::int64_t size) {
+    // A backup disk is read-only to everything but its backups.
+    const OnExit restoreMark([this, wasReadOnly = readOnly] { readOnly = wasReadOnly; });
+    readOnly = false;
+    if (!pruneFor(size) || !rootFolder->addFolder(backupFolder)) {
         return false;
     }
     deactivateViruses(backupFolder);
-    to->readOnly = targetReadOnly;
+    return true;
+}
 
-    DiskChange change(DiskChange::FOLDER_MODIFIED, backupFolder, nullptr);
-    onChange(change);
+bool Disk::pruneFor(std::int64_t size) {
+    while (size > capacity - rootFolder->getSize()) {
+        // Files lying directly in the root cannot be pruned: once its folders are gone the
+        // backup simply does not fit.
+        if (rootFolder->getFolders().empty()) {
+            return false;
+        }
+        Folder* lowest = *rootFolder->getFolders().begin();
+        if (!rootFolder->removeFolder(lowest->getName())) {
+            return false;
+        }
+        delete lowest;
+    }
     return true;
 }
 

@@ -7,7 +7,10 @@
 
 #include "folder.h"
 
-// The record of one change on a disk, handed to the disk's listener by value.
+// The record of one change on a disk, handed to the disk's listener by value. Its folder and file
+// pointers hold only while the record is being delivered, until the listener returns: whoever
+// removed a file or folder may delete it right after. What outlives that is removedFileName and
+// removedFileData, taken when the record is made.
 struct DiskChange {
     enum Type {
         FOLDER_ADDED = 0,
@@ -58,6 +61,14 @@ public:
     bool backup(Disk* to, const std::tm& localTime);
 
 private:
+    // A new collapsed folder of that name holding the compressed copy of this disk's tree.
+    Folder* makeBackupFolder(const std::string& name) const;
+    // On the target disk: prunes until size bytes fit, then adds the backup folder, whatever the
+    // read-only mark says. False, with the folder still the caller's, when it cannot be added.
+    bool takeBackup(Folder* backupFolder, std::int64_t size);
+    // Deletes the lowest-named folders of the root until size more bytes fit; false when the
+    // folders run out first or the root keeps one.
+    bool pruneFor(std::int64_t size);
     // Backup copies no longer count as active files of their viruses.
     void deactivateViruses(Folder* folder);
 

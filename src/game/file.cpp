@@ -6,6 +6,7 @@
 #include "disk.h"
 #include "engine.h"
 #include "folder.h"
+#include "utils.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ const char* const NOUNS_PATH = "res/files/jmena";
 const char* const FALLBACK_ADJECTIVE = "nový";
 const char* const FALLBACK_NOUN = "soubor";
 
-// What a random download of each kind is made of, in the order of File::Type.
+// What a random download of each kind is made of, in the order of File::Type; it starts with
+// the permissions of its type.
 struct Kind {
-    int permissions;
     int sizeFrom, sizeTo;
     int ratioFrom, ratioTo;
     double ratioDivisor;
@@ -25,10 +26,10 @@ struct Kind {
 };
 
 const Kind KINDS[] = {
-    {755, 1000000, 10000000, 150, 300, 100.0, ".exe"},
-    {644, 1000, 100000, 100, 200, 10.0, ".txt"},
-    {644, 100000, 10000000, 100, 130, 100.0, ".img"},
-    {644, 100000000, 1000000000, 100, 110, 100.0, ".avi"},
+    {1000000, 10000000, 150, 300, 100.0, ".exe"},
+    {1000, 100000, 100, 200, 10.0, ".txt"},
+    {100000, 10000000, 100, 130, 100.0, ".img"},
+    {100000000, 1000000000, 100, 110, 100.0, ".avi"},
 };
 
 // Read from its file by a name generation that finds it empty; once it holds words, its file is
@@ -80,6 +81,8 @@ void report(File* file, DiskChange::Type type) {
 
 }  // namespace
 
+int rightPermissions(File::Type type) { return type == File::EXECUTABLE ? 755 : 644; }
+
 std::vector<std::string> readWordList(std::istream& in) {
     std::vector<std::string> entries;
     std::string line;
@@ -118,11 +121,11 @@ std::string composeName(const std::vector<std::string>& adjectives, const std::v
 File::File() {
     type = static_cast<Type>(Engine::nextRandom() % 4);
     const Kind& kind = KINDS[type];
-    permissions = kind.permissions;
+    permissions = rightPermissions(type);
     size = Engine::random(kind.sizeFrom, kind.sizeTo);
     compressionRatio = Engine::random(kind.ratioFrom, kind.ratioTo) / kind.ratioDivisor;
     name = genName() + kind.extension;
-    if (Engine::random(0, 1000000) > 900000) {
+    if (drawOneInTen()) {
         const int owner = Engine::random(0, 7);
         const int group = Engine::random(0, 7);
         const int others = Engine::random(0, 7);

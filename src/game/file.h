@@ -79,6 +79,10 @@ struct FileComparator {
     bool operator()(const std::string& a, const File* b) const;
 };
 
+// The permissions a file of the type should carry, rw-r--r-- (644) or, for a program, rwxr-xr-x
+// (755); a download starts with them, and the sorting count checks every sorted file for them.
+int rightPermissions(File::Type type);
+
 // The entries of a word list: one per line, LF or CR LF; a last line without a break counts.
 std::vector<std::string> readWordList(std::istream& in);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
 
+#include "callback.h"
 #include "color.h"
 #include "disk.h"
 #include "engine.h"
@@ -18,12 +18,12 @@
 
 namespace {
 
-const Color BACKGROUND(100, 100, 100, 255);
-const Color READ_ONLY_BACKGROUND(150, 100, 100, 255);
-const Color MENU_BACKGROUND(50, 50, 50, 255);
-const Color PLAIN(255, 255, 255, 255);
-const Color ON_CLIPBOARD(150, 150, 150, 255);
-const Color DISCOVERED(255, 100, 100, 255);
+const Color& BACKGROUND = palette::PANEL_GREY;
+const Color& READ_ONLY_BACKGROUND = palette::READ_ONLY_BACKGROUND;
+const Color& MENU_BACKGROUND = palette::DARK_GREY;
+const Color& PLAIN = palette::WHITE;
+const Color& ON_CLIPBOARD = palette::CLIPBOARD_GREY;
+const Color& DISCOVERED = palette::SOFT_RED;
 
 const char* const ARROW_UP = "res/arrowUp.png";
 const char* const ARROW_DOWN = "res/arrowDown.png";
@@ -66,6 +66,18 @@ std::string formatRow(const char* pattern, ...) {
     return text;
 }
 
+// Grey for the clipboard's file, whatever the mode; red for an infection a scan found.
+const Color& rowColor(const File* file, const File* onClipboard) {
+    const VirusState& infection = file->getVirusState();
+    if (file == onClipboard) {
+        return ON_CLIPBOARD;
+    }
+    if (infection.virus != nullptr && infection.discovered) {
+        return DISCOVERED;
+    }
+    return PLAIN;
+}
+
 bool onReadOnlyDisk(const Folder* folder) {
     return folder != nullptr && folder->getDisk() != nullptr && folder->getDisk()->isReadOnly();
 }
@@ -86,14 +98,7 @@ FileManager::FileManager(int width, int height) : Group("") {
     });
     topFilePos = 0;
     background->setOnScrollFunc([this](int amount) {
-        if (amount > 0) {
-            topFilePos -= 1;
-            if (topFilePos < 0) {
-                topFilePos = 0;
-            }
-        } else if (topFilePos < std::numeric_limits<std::int32_t>::max()) {
-            topFilePos += 1;
-        }
+        topFilePos = scrolledTop(topFilePos, amount);
         display(folder);
         return true;
     });
@@ -103,10 +108,9 @@ FileManager::FileManager(int width, int height) : Group("") {
 FileManager::~FileManager() {
     clearView();
     contextMenu->removeChildren(true);
-    // The parts may still be linked to this panel; its child list goes with it.
-    Engine::destroyLater(fileGroup);
-    Engine::destroyLater(background);
-    Engine::destroyLater(contextMenu);
+    destroyChild(fileGroup);
+    destroyChild(background);
+    destroyChild(contextMenu);
 }
 
 void FileManager::setOnClickFunc(ClickFunc f) { onClickFunc = std::move(f); }
@@ -132,12 +136,7 @@ void FileManager::display(Folder* shown) {
     clearView();
     folder = shown;
 
-    std::string title = folder->getName();
-    if (folder->isCompressed()) {
-        title += " (komprimovaná složka)";
-    }
-    auto header = new Text(title, 1.0, PLAIN, 0);
-    fileGroup->addChild(header);
+    const Text* header = addHeader();
 
     // The background is made anew only when its colour changes.
     const Color shade = onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND;
@@ -145,61 +144,76 @@ void FileManager::display(Folder* shown) {
         background->setColor(shade);
     }
 
-    double y = header->getHeight();
     if (topFilePos != 0) {
-        auto up = new Image(ARROW_UP, 0, 0);
-        fileGroup->addChild(up);
-        up->setPosition(Vec2(background->getWidth() - up->getWidth(), 0));
+        addScrollMark(ARROW_UP, false);
     }
+    addRows(header->getHeight());
+}
 
-    // Rows of earlier builds were retired by clearView; only these may act.
-    const std::uint32_t generation = rowGeneration;
+const Text* FileManager::addHeader() {
+    std::string title = folder->getName();
+    if (folder->isCompressed()) {
+        title += " (komprimovaná složka)";
+    }
+    auto header = new Text(title, 1.0, PLAIN, 0);
+    fileGroup->addChild(header);
+    return header;
+}
+
+void FileManager::addScrollMark(const char* picture, bool atBottom) {
+    auto mark = new Image(picture, 0, 0);
+    fileGroup->addChild(mark);
+    const int y = atBottom ? background->getHeight() - mark->getHeight() : 0;
+    mark->setPosition(Vec2(background->getWidth() - mark->getWidth(), y));
+}
+
+void FileManager::addRows(double y) {
     const File* onClipboard = clipboard.valid ? getFileFromPath(clipboard) : nullptr;
     std::int32_t index = 0;
     for (File* file : folder->getFiles()) {
         if (index++ < topFilePos) {
             continue;
         }
-        auto icon = new Image(iconFor(file->getType()), 0, 0);
-        icon->setPosition(Vec2(10, y));
-        fileGroup->addChild(icon);
-
-        const VirusState& infection = file->getVirusState();
-        Color color = PLAIN;
-        if (file == onClipboard) {
-            color = ON_CLIPBOARD;
-        } else if (infection.virus != nullptr && infection.discovered) {
-            color = DISCOVERED;
-        }
-        auto text = new Text(rowText(file), 1.0, color, 0);
-        text->setPosition(Vec2(2 * icon->getWidth(), y + 5));
-        fileGroup->addChild(text);
-        rowFiles.push_back(file);
-        text->setOnClickFunc([this, file, generation](int x, int cy, bool right) {
-            if (generation != rowGeneration) {
-                // The file may be gone since the row was built: the click is swallowed.
-                return true;
-            }
-            selected = file;
-            if (right) {
-                showContextMenu();
-                placeContextMenu(x, cy);
-            } else if (onClickFunc) {
-                ClickFunc callback = onClickFunc;
-                callback(file);
-            }
-            return true;
-        });
-
-        y += icon->getHeight();
-        if (y > background->getHeight() - icon->getHeight()) {
-            auto down = new Image(ARROW_DOWN, 0, 0);
-            fileGroup->addChild(down);
-            down->setPosition(Vec2(background->getWidth() - down->getWidth(),
-                                   background->getHeight() - down->getHeight()));
+        const int rowHeight = addRow(file, rowColor(file, onClipboard), y);
+        if (y > background->getHeight() - rowHeight) {
+            addScrollMark(ARROW_DOWN, true);
             break;
         }
     }
+}
+
+int FileManager::addRow(File* file, const Color& color, double& y) {
+    auto icon = new Image(iconFor(file->getType()), 0, 0);
+    icon->setPosition(Vec2(10, y));
+    fileGroup->addChild(icon);
+
+    auto text = new Text(rowText(file), 1.0, color, 0);
+    text->setPosition(Vec2(2 * icon->getWidth(), y + 5));
+    fileGroup->addChild(text);
+    rowFiles.push_back(file);
+    // Rows of earlier builds were retired by clearView; only those of this build may act.
+    const std::uint32_t generation = rowGeneration;
+    text->setOnClickFunc([this, file, generation](int x, int clickY, bool right) {
+        return rowClicked(file, generation, x, clickY, right);
+    });
+
+    y += icon->getHeight();
+    return icon->getHeight();
+}
+
+bool FileManager::rowClicked(File* file, std::uint32_t generation, int x, int y, bool right) {
+    if (generation != rowGeneration) {
+        // The file may be gone since the row was built: the click is swallowed.
+        return true;
+    }
+    selected = file;
+    if (right) {
+        showContextMenu();
+        placeContextMenu(x, y);
+    } else {
+        callReplaceable(onClickFunc, file);
+    }
+    return true;
 }
 
 std::string FileManager::rowText(const File* file) const {
@@ -317,29 +331,38 @@ void FileManager::pasteClipboard() {
         return;
     }
     if (copy) {
-        File* duplicate = new File(*source);
-        if (!target->addFile(duplicate)) {
-            delete duplicate;
-            return;
-        }
-        clipboard = FilePath();
-        // A copy that filled the disk was taken out again at once, and nobody holds it.
-        if (duplicate->getFolder() == nullptr) {
-            delete duplicate;
-        }
-        return;
+        pasteCopyOf(source, target);
+    } else {
+        pasteMoving(source, target);
     }
+}
+
+void FileManager::pasteCopyOf(File* source, Folder* target) {
+    File* duplicate = new File(*source);
+    const FileAddition outcome = addFileTo(target, duplicate);
+    if (outcome != FileAddition::REFUSED) {
+        clipboard = FilePath();
+    }
+    // Refused, or taken out again because it filled the disk: nobody else holds the copy.
+    if (outcome != FileAddition::ADDED) {
+        delete duplicate;
+    }
+}
+
+void FileManager::pasteMoving(File* source, Folder* target) {
     Folder* origin = source->getFolder();
     if (!origin->removeFile(source->getName())) {
         return;
     }
-    if (target->addFile(source)) {
-        clipboard = FilePath();
+    FileAddition outcome = addFileTo(target, source);
+    if (outcome == FileAddition::REFUSED) {
+        // Back where it came from, and the clipboard keeps its address.
+        outcome = addFileTo(origin, source);
     } else {
-        origin->addFile(source);
+        clipboard = FilePath();
     }
-    // Likewise a moved file that filled the disk: it lies nowhere now.
-    if (source->getFolder() == nullptr) {
+    // A move that filled the disk leaves the file in no folder, and nobody else holds it.
+    if (outcome != FileAddition::ADDED) {
         delete source;
     }
 }

@@ -10,7 +10,9 @@
 
 class File;
 class Folder;
+class Color;
 class Rectangle;
+class Text;
 struct DiskChange;
 
 // The file panel: one folder's files in rows over a grey background, scrolled by whole rows
@@ -50,6 +52,16 @@ private:
     // Lets the tests reach the scroll position and count the builds without widening the interface.
     friend class FileManagerProbe;
 
+    // The folder's name, marked when it is compressed, at the top of the list.
+    const Text* addHeader();
+    // An arrow picture in the top or bottom right corner of the background.
+    void addScrollMark(const char* picture, bool atBottom);
+    // The rows from the scroll position down, from height y, until the background is full.
+    void addRows(double y);
+    // Adds the row of one file at height y, moves y below it and returns the row's height.
+    int addRow(File* file, const Color& color, double& y);
+    // A click on a row of the build numbered generation.
+    bool rowClicked(File* file, std::uint32_t generation, int x, int y, bool right);
     // The row text of one file, never cut, however long the name.
     std::string rowText(const File* file) const;
     // Makes the current rows' callbacks do nothing until the next display.
@@ -60,6 +72,8 @@ private:
     void copySelected();
     void cutSelected();
     void pasteClipboard();
+    void pasteCopyOf(File* source, Folder* target);
+    void pasteMoving(File* source, Folder* target);
     void deleteSelected();
 
     FilePath clipboard;

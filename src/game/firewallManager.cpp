@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "image.h"
 #include "text.h"
+#include "utils.h"
 #include "vec2.h"
 #include "window.h"
 
@@ -36,7 +37,7 @@ FirewallManager::FirewallManager() : Group("") {
         return true;
     });
 
-    infoText = new Text("Kliknutím na port ho zavřeš nebo otevřeš.", 1.5, Color(0, 0, 0, 255), 0);
+    infoText = new Text("Kliknutím na port ho zavřeš nebo otevřeš.", 1.5, palette::BLACK, 0);
     elements->addChild(infoText);
     infoText->setPosition(Vec2((background->getWidth() - infoText->getWidth()) / 2, MARGIN));
 
@@ -47,9 +48,8 @@ FirewallManager::FirewallManager() : Group("") {
 FirewallManager::~FirewallManager() {
     elements->removeChildren(true);
     portsGroup->removeChildren(true);
-    // Both groups may still be linked to this window; its child list goes with it.
-    Engine::destroyLater(elements);
-    Engine::destroyLater(portsGroup);
+    destroyChild(elements);
+    destroyChild(portsGroup);
 }
 
 void FirewallManager::addPort(const Port& port) {
@@ -80,17 +80,9 @@ Port FirewallManager::pickRandom(bool open) const {
     return *candidates[k];
 }
 
-void FirewallManager::show() {
-    addChild(elements);
-    addChild(portsGroup);
-    Engine::setInputRoot(this);
-}
+void FirewallManager::show() { showModal(this, {elements, portsGroup}); }
 
-void FirewallManager::hide() {
-    removeChild(elements);
-    removeChild(portsGroup);
-    Engine::setInputRoot(nullptr);
-}
+void FirewallManager::hide() { hideModal(this, {elements, portsGroup}); }
 
 void FirewallManager::togglePort(std::int32_t number) {
     auto it = ports.find(number);
@@ -106,26 +98,26 @@ void FirewallManager::refresh() {
     portsGroup->removeChildren(true);
     int index = 0;
     for (const auto& entry : ports) {
-        const Port& port = entry.second;
-        const int column = index % COLUMNS;
-        const int row = index / COLUMNS;
-        const int iconX = GRID_LEFT + CELL_WIDTH * column;
-        const int iconY = GRID_TOP + CELL_HEIGHT * row;
-
-        auto icon = new Image(port.open ? "res/openedPort.png" : "res/closedPort.png", 0, 0);
-        icon->setPosition(Vec2(iconX, iconY));
-        const std::int32_t number = port.number;
-        icon->setOnClickFunc([this, number](int, int, bool) {
-            togglePort(number);
-            return true;
-        });
-
-        auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0,
-                              Color(255, 255, 255, 255), 0);
-        label->setPosition(Vec2(iconX - (label->getWidth() - icon->getWidth()) / 2, iconY + LABEL_BELOW_ICON));
-
-        portsGroup->addChild(icon);
-        portsGroup->addChild(label);
+        addPortCell(entry.second, index);
         ++index;
     }
+}
+
+void FirewallManager::addPortCell(const Port& port, int index) {
+    const int iconX = GRID_LEFT + CELL_WIDTH * (index % COLUMNS);
+    const int iconY = GRID_TOP + CELL_HEIGHT * (index / COLUMNS);
+
+    auto icon = new Image(port.open ? "res/openedPort.png" : "res/closedPort.png", 0, 0);
+    icon->setPosition(Vec2(iconX, iconY));
+    const std::int32_t number = port.number;
+    icon->setOnClickFunc([this, number](int, int, bool) {
+        togglePort(number);
+        return true;
+    });
+
+    auto label = new Text(std::to_string(port.number) + " (" + port.name + ")", 1.0, palette::WHITE, 0);
+    label->setPosition(Vec2(iconX - (label->getWidth() - icon->getWidth()) / 2, iconY + LABEL_BELOW_ICON));
+
+    portsGroup->addChild(icon);
+    portsGroup->addChild(label);
 }

@@ -48,6 +48,8 @@ public:
 private:
     Port pickRandom(bool open) const;
     void togglePort(std::int32_t number);
+    // The icon and the label of the port at that place of the grid, five to a row.
+    void addPortCell(const Port& port, int index);
 
     std::map<std::int32_t, Port> ports;
     Group* portsGroup;  // owned

@@ -210,3 +210,10 @@ void Folder::setDisk(Disk* d) {
         sub->setDisk(d);
     }
 }
+
+FileAddition addFileTo(Folder* folder, File* file) {
+    if (!folder->addFile(file)) {
+        return FileAddition::REFUSED;
+    }
+    return file->getFolder() != nullptr ? FileAddition::ADDED : FileAddition::TAKEN_OUT;
+}

@@ -94,3 +94,13 @@ private:
     Folder* parent = nullptr;  // not owned
     Disk* disk = nullptr;      // not owned
 };
+
+// What came of handing a file to Folder::addFile, which decides who owns the file afterwards.
+enum class FileAddition {
+    REFUSED,    // the folder did not take it (a name clash, a read-only disk): still the caller's
+    ADDED,      // it lies in a folder, which owns it
+    TAKEN_OUT,  // it filled the disk, which took it out again: the caller's, in no folder
+};
+
+// Folder::addFile, telling the three outcomes apart.
+FileAddition addFileTo(Folder* folder, File* file);

@@ -1,7 +1,6 @@
 #include "folderManager.h"
 
-#include <limits>
-
+#include "callback.h"
 #include "disk.h"
 #include "engine.h"
 #include "folder.h"
@@ -12,11 +11,11 @@
 #include "utils.h"
 
 namespace {
-const Color WRITABLE_BACKGROUND(100, 100, 100, 255);
-const Color READ_ONLY_BACKGROUND(150, 100, 100, 255);
-const Color MENU_BACKGROUND(50, 50, 50, 255);
-const Color WHITE(255, 255, 255, 255);
-const Color RED(255, 0, 0, 255);
+const Color& WRITABLE_BACKGROUND = palette::PANEL_GREY;
+const Color& READ_ONLY_BACKGROUND = palette::READ_ONLY_BACKGROUND;
+const Color& MENU_BACKGROUND = palette::DARK_GREY;
+const Color& WHITE = palette::WHITE;
+const Color& RED = palette::RED;
 // Above this share of the disk the usage line turns red.
 constexpr std::int32_t WARNING_PERCENT = 90;
 // The one folder that must stay, whatever its flags say.
@@ -53,13 +52,7 @@ FolderManager::FolderManager(int width, int height)
 
     topFolderPos = 0;
     background->setOnScrollFunc([this](int amount) {
-        if (amount > 0) {
-            if (topFolderPos > 0) {
-                topFolderPos -= 1;
-            }
-        } else if (topFolderPos < std::numeric_limits<std::int32_t>::max()) {
-            topFolderPos += 1;
-        }
+        topFolderPos = scrolledTop(topFolderPos, amount);
         display(rootFolder);
         return true;
     });
@@ -68,19 +61,14 @@ FolderManager::FolderManager(int width, int height)
 }
 
 FolderManager::~FolderManager() {
-    removeChild(contextMenu);
-    removeChild(folderGroup);
-    removeChild(background);
-    removeChild(diskState);
+    contextMenu->removeChildren(true);
+    destroyChild(contextMenu);
+    folderGroup->removeChildren(true);
+    destroyChild(folderGroup);
+    destroyChild(background);
+    destroyChild(diskState);
     // What is left is a name box still open.
     removeChildren(true);
-
-    contextMenu->removeChildren(true);
-    delete contextMenu;
-    folderGroup->removeChildren(true);
-    delete folderGroup;
-    delete background;
-    delete diskState;
 }
 
 void FolderManager::display(Folder* folder) {
@@ -117,12 +105,24 @@ void FolderManager::doDisplay() {
         background->setColor(shade);
     }
 
-    int y = 0;
     if (topFolderPos != 0) {
-        auto* up = new Image("res/arrowUp.png", 0, 0);
-        up->setPosition(Vec2(background->getWidth() - up->getWidth(), 0));
-        folderGroup->addChild(up);
+        addScrollMark("res/arrowUp.png", false);
     }
+    addRows(listing);
+    if (disk != nullptr) {
+        writeUsage(*disk);
+    }
+}
+
+void FolderManager::addScrollMark(const char* picture, bool atBottom) {
+    auto* mark = new Image(picture, 0, 0);
+    const int y = atBottom ? background->getHeight() - mark->getHeight() : 0;
+    mark->setPosition(Vec2(background->getWidth() - mark->getWidth(), y));
+    folderGroup->addChild(mark);
+}
+
+void FolderManager::addRows(const FolderListing& listing) {
+    int y = 0;
     std::int32_t index = 0;
     for (const auto& [folder, depth] : listing) {
         if (index++ < topFolderPos) {
@@ -130,22 +130,19 @@ void FolderManager::doDisplay() {
         }
         const int iconHeight = addRow(folder, depth, y);
         if (background->getHeight() - iconHeight - diskState->getHeight() < y) {
-            auto* down = new Image("res/arrowDown.png", 0, 0);
-            down->setPosition(
-                Vec2(background->getWidth() - down->getWidth(), background->getHeight() - down->getHeight()));
-            folderGroup->addChild(down);
+            addScrollMark("res/arrowDown.png", true);
             break;
         }
     }
+}
 
-    if (disk != nullptr) {
-        const std::int64_t used = rootFolder->getSize();
-        const std::int64_t capacity = disk->getCapacity();
-        const auto percent = static_cast<std::int32_t>(used * 100 / capacity);
-        diskState->setText("Zaplnění disku: " + fileSizeToStr(used) + " z " + fileSizeToStr(capacity) + " (" +
-                           std::to_string(percent) + "%)");
-        diskState->setColor(percent <= WARNING_PERCENT ? WHITE : RED);
-    }
+void FolderManager::writeUsage(const Disk& disk) {
+    const std::int64_t used = rootFolder->getSize();
+    const std::int64_t capacity = disk.getCapacity();
+    const auto percent = static_cast<std::int32_t>(used * 100 / capacity);
+    diskState->setText("Zaplnění disku: " + fileSizeToStr(used) + " z " + fileSizeToStr(capacity) + " (" +
+                       std::to_string(percent) + "%)");
+    diskState->setColor(percent <= WARNING_PERCENT ? WHITE : RED);
 }
 
 int FolderManager::addRow(Folder* folder, int depth, int& y) {
@@ -172,8 +169,8 @@ int FolderManager::addRow(Folder* folder, int depth, int& y) {
         selected = folder;
         if (right) {
             openContextMenuAt(x, clickY);
-        } else if (onClickFunc) {
-            onClickFunc(folder);
+        } else {
+            callReplaceable(onClickFunc, folder);
         }
         return true;
     });
@@ -253,8 +250,7 @@ void FolderManager::askForName(const std::function<void(Folder*, const std::stri
             act(selected, name);
         }
         selected = nullptr;
-        removeChild(box);
-        Engine::destroyLater(box);
+        destroyChild(box);
     });
     addChild(box);
 }
@@ -271,7 +267,7 @@ void FolderManager::deleteSelected() {
     if (doomed != nullptr && doomed->getParent() != nullptr && doomed->getName() != DOWNLOADS &&
         doomed->getParent()->removeFolder(doomed->getName())) {
         // The rows go before the folder does, whether or not the owner passes the removal on.
-        folderRemoved(doomed);
+        diskChanged(DiskChange(DiskChange::FOLDER_REMOVED, doomed, nullptr));
         delete doomed;
     }
     hideContextMenu();
@@ -283,7 +279,11 @@ void FolderManager::hideContextMenu() {
     selected = nullptr;
 }
 
-void FolderManager::folderRemoved(const Folder* removed) {
+void FolderManager::diskChanged(const DiskChange& change) {
+    if (change.type != DiskChange::FOLDER_REMOVED) {
+        return;
+    }
+    const Folder* removed = change.folder;
     if (liesIn(selected, removed)) {
         selected = nullptr;
     }

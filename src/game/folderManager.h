@@ -4,9 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "folder.h"
 #include "group.h"
 
-class Folder;
+class Disk;
+struct DiskChange;
 class Rectangle;
 class Text;
 
@@ -36,9 +38,10 @@ public:
     void showContextMenu();
     // Closes the menu, gives input back to the whole scene and drops the selection.
     void hideContextMenu();
-    // To be called with every folder removed from the shown disk, while it still exists: drops
-    // whatever refers into the removed subtree and takes the rows out until the next rebuild.
-    void folderRemoved(const Folder* removed);
+    // To be given every change of every disk the panel may show, as it is delivered (before a
+    // removed folder is destroyed): a removed folder drops whatever refers into its subtree and
+    // takes the rows out until the next rebuild.
+    void diskChanged(const DiskChange& change);
 
 private:
     // Lets the tests reach the scroll position without widening the interface.
@@ -53,8 +56,14 @@ private:
     // The compress and delete items: act on the selection, then close the menu.
     void toggleCompression();
     void deleteSelected();
+    // An arrow picture in the top or bottom right corner of the background.
+    void addScrollMark(const char* picture, bool atBottom);
+    // The rows from the scroll position down until they reach the usage line.
+    void addRows(const FolderListing& listing);
     // Adds the row of one folder at height y, moves y below it and returns the row's height.
     int addRow(Folder* folder, int depth, int& y);
+    // The usage line of the shown tree on its disk, red above the warning share.
+    void writeUsage(const Disk& disk);
 
     Folder* selected = nullptr;  // not owned; dropped before it can be deleted
     bool prepareDisplay = false;

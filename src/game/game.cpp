@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -18,13 +19,33 @@
 #include "permissionSelector.h"
 #include "taskManager.h"
 #include "text.h"
+#include "utils.h"
 #include "virus.h"
 #include "window.h"
 
 namespace {
 
 const std::int64_t DISK_CAPACITY = 1000000000000LL;
-const Color WHITE(255, 255, 255, 255);
+// A finished scan holds the viruses still for this long per infected file it found, in seconds.
+const double FREEZE_PER_INFECTION = 5.0;
+// The viruses stand still while the freeze left is at least this; it is never held at zero.
+const double FROZEN_FROM = 1e-9;
+// Below the two panels: the row of buttons, with the ticker in its lower half.
+const int BOTTOM_STRIP = 100;
+const int TICKER_STRIP = 50;
+// The first button stands at FIRST_BUTTON_X; each further one at the summed widths of the
+// buttons before it plus BUTTON_SPACING per button before it: 20 pixels after the first, 30
+// after each other.
+const int FIRST_BUTTON_X = 10;
+const int BUTTON_SPACING = 30;
+// Every ticker notice crosses the screen once.
+const int NOTICE_PASSES = 1;
+
+// The ports of the firewall, all closed at the start; 21 is the one a breach goes through.
+const struct {
+    std::int32_t number;
+    const char* name;
+} PORTS[] = {{80, "HTTP"}, {22, "SSH"}, {21, "FTP"}, {25, "SMTP"}, {143, "IMAP"}, {5900, "VNC"}, {25565, "Minecraft"}};
 
 const char* const WELCOME_TEXT =
     "Vítej ve hře o bezpečnosti při práci s daty na počítači. Tvým úkolem je starat se o nezodpovědného "
@@ -40,130 +61,114 @@ const char* const WELCOME_TEXT =
 
 Game::Game() : Group("") {
     std::cout << "Game has started." << std::endl;
-    const int W = Window::getWidth();
-    const int H = Window::getHeight();
+    const UserFolders folders = buildDisks();
+    buildPanels(folders);
+    buildButtons(folders.downloads);
+    buildManagers(folders);
+    buildMessages();
+    connectDisks();
+    pause();
+}
 
+Game::UserFolders Game::buildDisks() {
     userDisk = new Disk(DISK_CAPACITY, "Uživatel", false);
     backupDisk = new Disk(DISK_CAPACITY, "Zálohy", true);
     Folder* userRoot = userDisk->getRootFolder();
-    Folder* downloads = new Folder("Stažené");
-    userRoot->addFolder(downloads);
-    Folder* documents = new Folder("Dokumenty");
-    userRoot->addFolder(documents);
-    Folder* pictures = new Folder("Obrázky");
-    userRoot->addFolder(pictures);
-    Folder* videos = new Folder("Videa");
-    userRoot->addFolder(videos);
-    Folder* programs = new Folder("Programy");
-    userRoot->addFolder(programs);
-    downloads->unsetFlag(Folder::ALL_FLAGS);
-    for (Folder* sorting : {documents, pictures, videos, programs}) {
+    auto addTopFolder = [userRoot](const char* name) {
+        auto* folder = new Folder(name);
+        userRoot->addFolder(folder);
+        return folder;
+    };
+    // Made in this order; the braces evaluate left to right.
+    const UserFolders folders{addTopFolder("Stažené"), addTopFolder("Dokumenty"), addTopFolder("Obrázky"),
+                              addTopFolder("Videa"), addTopFolder("Programy")};
+    // The downloads folder must stay as it is; the sorting folders may only be compressed.
+    folders.downloads->unsetFlag(Folder::ALL_FLAGS);
+    for (Folder* sorting : {folders.documents, folders.pictures, folders.videos, folders.programs}) {
         sorting->unsetFlag(Folder::CAN_BE_RENAMED | Folder::CAN_BE_REMOVED);
     }
+    return folders;
+}
 
+void Game::buildPanels(const UserFolders& folders) {
+    const int W = Window::getWidth();
+    const int H = Window::getHeight();
     const int panelWidth = W / 2;
-    folderManager = new FolderManager(panelWidth, H - 100);
-    folderManager->display(userRoot);
+
+    folderManager = new FolderManager(panelWidth, H - BOTTOM_STRIP);
+    folderManager->display(userDisk->getRootFolder());
     addChild(folderManager);
     folderManager->setOnClickFunc([this](Folder* folder) { fileManager->display(folder); });
 
-    fileManager = new FileManager(panelWidth, H - 100);
+    fileManager = new FileManager(panelWidth, H - BOTTOM_STRIP);
     fileManager->setPosition(Vec2(W / 2.0, 0));
-    fileManager->display(downloads);
+    fileManager->display(folders.downloads);
     addChild(fileManager);
-    fileManager->setOnClickFunc([this](File* file) {
-        Folder* folder = file->getFolder();
-        if (folder == nullptr || folder->getDisk() == nullptr || folder->getDisk()->isReadOnly()) {
-            return;
-        }
-        folderManager->setEnabled(false);
-        selector->setVisible(true);
-        selector->openFile(file);
-    });
+    fileManager->setOnClickFunc([this](File* file) { fileClicked(file); });
 
     selector = new PermissionSelector();
     selector->setPosition(Vec2(W / 2.0 - 300, H / 2.0 - 192));
     selector->setVisible(false);
     addChild(selector);
-    selector->setOnClickFunc([this](File* file) {
-        closeSelector();
-        fileManager->display(file->getFolder());
-    });
+    selector->setOnClickFunc([this](File* file) { permissionsWritten(file); });
 
     movingText = new MovingTextManager();
-    movingText->setPosition(Vec2(0, H - 50));
+    movingText->setPosition(Vec2(0, H - TICKER_STRIP));
     addChild(movingText);
+}
 
-    backupDiskButton = addButton("Procházet zálohy", 10);
-    backupDiskButton->setOnClickFunc([this](int, int, bool) {
-        // The editor works on a file of the user disk; it closes when the panels leave that disk.
-        closeSelector();
-        folderManager->display(backupDisk->getRootFolder());
-        fileManager->display(backupDisk->getRootFolder());
-        backupShown = true;
-        return true;
-    });
-    const int w1 = backupDiskButton->getWidth();
-    userDiskButton = addButton("Procházet uživatelský disk", w1 + 30);
-    userDiskButton->setOnClickFunc([this, downloads](int, int, bool) {
-        folderManager->display(userDisk->getRootFolder());
-        fileManager->display(downloads);
-        backupShown = false;
-        return true;
-    });
-    const int w2 = userDiskButton->getWidth();
-    backupButton = addButton("Provést zálohu", w1 + w2 + 60);
-    backupButton->setOnClickFunc([this](int, int, bool) {
-        startBackup();
-        return true;
-    });
-    const int w3 = backupButton->getWidth();
-    tasksButton = addButton("Seznam úkolů", w1 + w2 + w3 + 90);
-    tasksButton->setOnClickFunc([this](int, int, bool) {
-        taskManager->show();
-        return true;
-    });
-    const int w4 = tasksButton->getWidth();
-    firewallButton = addButton("Firewall", w1 + w2 + w3 + w4 + 120);
-    firewallButton->setOnClickFunc([this](int, int, bool) {
-        firewallManager->show();
-        return true;
-    });
-    const int w5 = firewallButton->getWidth();
-    antivirusButton = addButton("Antivirus", w1 + w2 + w3 + w4 + w5 + 150);
-    antivirusButton->setOnClickFunc([this](int, int, bool) {
-        antivirusManager->setOnScanComplete([this](int infected) { scanCompleted(infected); });
-        antivirusManager->processFolder(userDisk->getRootFolder());
-        return true;
-    });
+void Game::buildButtons(Folder* downloads) {
+    const struct {
+        const char* label;
+        Text* Game::*field;
+        std::function<void()> action;
+    } buttons[] = {
+        {"Procházet zálohy", &Game::backupDiskButton, [this] { browseBackups(); }},
+        {"Procházet uživatelský disk", &Game::userDiskButton, [this, downloads] { browseUserDisk(downloads); }},
+        {"Provést zálohu", &Game::backupButton, [this] { startBackup(); }},
+        {"Seznam úkolů", &Game::tasksButton, [this] { taskManager->show(); }},
+        {"Firewall", &Game::firewallButton, [this] { firewallManager->show(); }},
+        {"Antivirus", &Game::antivirusButton, [this] { startScan(); }},
+    };
+    int widthsBefore = 0;
+    int index = 0;
+    for (const auto& spec : buttons) {
+        const double x = index == 0 ? FIRST_BUTTON_X : widthsBefore + BUTTON_SPACING * index;
+        auto* button = new Text(spec.label, 1.0, palette::WHITE, 0);
+        addChild(button);
+        button->setPosition(Vec2(x, Window::getHeight() - BOTTOM_STRIP));
+        // Either button of the mouse; the click goes no further.
+        button->setOnClickFunc([action = spec.action](int, int, bool) {
+            action();
+            return true;
+        });
+        this->*spec.field = button;
+        widthsBefore += button->getWidth();
+        ++index;
+    }
+}
 
+void Game::buildManagers(const UserFolders& folders) {
     firewallManager = new FirewallManager();
     addChild(firewallManager);
-    firewallManager->addPort(Port(80, "HTTP"));
-    firewallManager->addPort(Port(22, "SSH"));
-    firewallManager->addPort(Port(21, "FTP"));
-    firewallManager->addPort(Port(25, "SMTP"));
-    firewallManager->addPort(Port(143, "IMAP"));
-    firewallManager->addPort(Port(5900, "VNC"));
-    firewallManager->addPort(Port(25565, "Minecraft"));
+    for (const auto& port : PORTS) {
+        firewallManager->addPort(Port(port.number, port.name));
+    }
 
-    taskManager = new TaskManager(downloads, pictures, documents, programs, videos, firewallManager);
+    taskManager = new TaskManager(folders.downloads, folders.pictures, folders.documents, folders.programs,
+                                  folders.videos, firewallManager);
     addChild(taskManager);
-    taskManager->setOnNewFile([this](File* file) {
-        movingText->addText("Byl stažen nový soubor '" + file->getName() + "'", 1, WHITE);
-    });
-    taskManager->setOnNewTask([this](Task* task) {
-        movingText->addText("Máš nový úkol '" + task->getName() + "'", 1, WHITE);
-    });
+    taskManager->setOnNewFile([this](File* file) { announce("Byl stažen nový soubor '" + file->getName() + "'"); });
+    taskManager->setOnNewTask([this](Task* task) { announce("Máš nový úkol '" + task->getName() + "'"); });
     taskManager->setOnTaskFinished([this](Task* task) {
-        movingText->addText("Úkol '" + task->getName() + "' byl dokončen " +
-                                (task->isDone() ? "úspěšně" : "neúspěšně"),
-                            1, WHITE);
+        announce("Úkol '" + task->getName() + "' byl dokončen " + (task->isDone() ? "úspěšně" : "neúspěšně"));
     });
 
     antivirusManager = new AntivirusManager();
     addChild(antivirusManager);
+}
 
+void Game::buildMessages() {
     welcomeMessage = new MessageWindow();
     addChild(welcomeMessage);
     welcomeMessage->setMessage(WELCOME_TEXT);
@@ -179,48 +184,78 @@ Game::Game() : Group("") {
     });
     welcomeMessage->show();
 
-    pauseText = new Text("HRA JE POZASTAVENA", 1.2, Color(255, 100, 100, 255), 0);
-    pauseText->setPosition(Vec2(W - pauseText->getWidth() - 10, 10));
+    pauseText = new Text("HRA JE POZASTAVENA", 1.2, palette::SOFT_RED, 0);
+    pauseText->setPosition(Vec2(Window::getWidth() - pauseText->getWidth() - 10, 10));
     addChild(pauseText);
     pauseText->setVisible(false);
+}
 
+void Game::connectDisks() {
     userDisk->setOnChange([this](DiskChange change) { userDiskChanged(change); });
     backupDisk->setOnChange([this](DiskChange change) { backupDiskChanged(change); });
-
-    pause();
 }
 
 Game::~Game() {
     delete userDisk;
-    delete backupDiskButton;
+    destroyChild(backupDiskButton);
     delete backupDisk;
-    delete folderManager;
-    delete fileManager;
-    delete selector;
-    delete movingText;
-    delete backupButton;
-    delete userDiskButton;
-    delete welcomeMessage;
-    delete taskManager;
-    delete tasksButton;
-    delete firewallManager;
-    delete firewallButton;
-    delete antivirusButton;
-    delete antivirusManager;
-    delete pauseText;
+    destroyChild(folderManager);
+    destroyChild(fileManager);
+    destroyChild(selector);
+    destroyChild(movingText);
+    destroyChild(backupButton);
+    destroyChild(userDiskButton);
+    destroyChild(welcomeMessage);
+    destroyChild(taskManager);
+    destroyChild(tasksButton);
+    destroyChild(firewallManager);
+    destroyChild(firewallButton);
+    destroyChild(antivirusButton);
+    destroyChild(antivirusManager);
+    destroyChild(pauseText);
     // Windows still open when the program ends with Escape or the window's close button.
     for (MessageWindow* window : raisedWindows) {
-        delete window;
+        destroyChild(window);
     }
     std::cout << "Game has finished." << std::endl;
 }
 
-Text* Game::addButton(const char* label, double x) {
-    auto* button = new Text(label, 1.0, WHITE, 0);
-    addChild(button);
-    button->setPosition(Vec2(x, Window::getHeight() - 100));
-    return button;
+void Game::fileClicked(File* file) {
+    // The editor works on files of the user disk only.
+    Folder* folder = file->getFolder();
+    if (folder == nullptr || folder->getDisk() == nullptr || folder->getDisk()->isReadOnly()) {
+        return;
+    }
+    folderManager->setEnabled(false);
+    selector->setVisible(true);
+    selector->openFile(file);
 }
+
+void Game::permissionsWritten(File* file) {
+    closeSelector();
+    fileManager->display(file->getFolder());
+}
+
+void Game::browseBackups() {
+    // The editor works on a file of the user disk; it closes when the panels leave that disk.
+    closeSelector();
+    folderManager->display(backupDisk->getRootFolder());
+    fileManager->display(backupDisk->getRootFolder());
+    backupShown = true;
+}
+
+void Game::browseUserDisk(Folder* downloads) {
+    folderManager->display(userDisk->getRootFolder());
+    fileManager->display(downloads);
+    backupShown = false;
+}
+
+void Game::startScan() {
+    antivirusManager->setOnScanComplete([this](int infected) { scanCompleted(infected); });
+    antivirusManager->processFolder(userDisk->getRootFolder());
+}
+
+void Game::announce(const std::string& notice) { movingText->addText(notice, NOTICE_PASSES, palette::WHITE); }
 
 void Game::run() {
     pauseText->setVisible(false);
@@ -254,14 +289,6 @@ void Game::closeMessage(MessageWindow* window, bool resume) {
         return;
     }
     raisedWindows.erase(raised);
-    if (resume) {
-        window->hide();
-    } else {
-        // The game-over window ends the main loop; the engine releases the input root
-        // when it destroys the window.
-        Engine::stop();
-    }
-    removeChild(window);
     if (window == gameOverWindow) {
         gameOverWindow = nullptr;
     }
@@ -269,16 +296,20 @@ void Game::closeMessage(MessageWindow* window, bool resume) {
         backupMessage = nullptr;
     }
     if (resume) {
-        if (over) {
-            // After a game over nothing resumes: input goes back to the game-over window.
-            if (gameOverWindow != nullptr) {
-                gameOverWindow->show();
-            }
-        } else {
+        window->hide();
+        if (!over) {
             run();
+        } else if (gameOverWindow != nullptr) {
+            // After a game over nothing resumes: input goes back to the game-over window.
+            gameOverWindow->show();
         }
+    } else {
+        // The game-over window ends the main loop; the engine releases the input root
+        // when it destroys the window.
+        Engine::stop();
     }
-    Engine::destroyLater(window);
+    // The click of the window's own option is still being dispatched.
+    destroyChild(window);
 }
 
 void Game::startBackup() {
@@ -297,7 +328,7 @@ void Game::startBackup() {
 }
 
 void Game::scanCompleted(int infected) {
-    antivirusFreezeTimeout = infected * 5.0;
+    antivirusFreezeTimeout = infected * FREEZE_PER_INFECTION;
     pause();
     char message[512];
     std::snprintf(message, sizeof message,
@@ -327,9 +358,7 @@ void Game::tellPanels(const DiskChange& change) {
     // hold of a removed file or folder before it can be destroyed. The editor is not told: a
     // removal may be the first half of a move, and the editor follows its file wherever it goes.
     fileManager->diskChanged(change);
-    if (change.type == DiskChange::FOLDER_REMOVED) {
-        folderManager->folderRemoved(change.folder);
-    }
+    folderManager->diskChanged(change);
 }
 
 void Game::closeSelectorIfItsFileIsGone() {
@@ -364,28 +393,38 @@ void Game::update() {
     }
     if (isRunning) {
         antivirusFreezeTimeout -= Engine::getDelta();
-        auto& viruses = taskManager->getViruses();
-        for (std::size_t i = 0; i < viruses.size();) {
-            Virus* virus = viruses[i];
-            if (virus->isAlive()) {
-                if (antivirusFreezeTimeout < 1e-9) {
-                    virus->update(userDisk->getRootFolder());
-                }
-                ++i;
-            } else {
-                delete virus;
-                viruses.erase(viruses.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
+        runViruses();
         taskManager->taskUpdate();
     }
     // The player's actions in this frame's input, the viruses and the breaches may have
     // destroyed the edited file; the editor closes before anything is drawn.
     closeSelectorIfItsFileIsGone();
     if (redrawRequired) {
-        redrawRequired = false;
-        folderManager->display(folderManager->getFolder());
-        fileManager->display(fileManager->getFolder());
+        redrawPanels();
     }
     Group::update();
+}
+
+void Game::runViruses() {
+    // The end of the list is read again at each step, and a dead virus gives its place to the next.
+    auto& viruses = taskManager->getViruses();
+    for (std::size_t i = 0; i < viruses.size();) {
+        Virus* virus = viruses[i];
+        if (!virus->isAlive()) {
+            delete virus;
+            viruses.erase(viruses.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (antivirusFreezeTimeout < FROZEN_FROM) {
+            virus->update(userDisk->getRootFolder());
+        }
+        ++i;
+    }
+}
+
+void Game::redrawPanels() {
+    redrawRequired = false;
+    // The tree rebuilds at its own update, later in this frame; the file list at once.
+    folderManager->display(folderManager->getFolder());
+    fileManager->display(fileManager->getFolder());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "group.h"
@@ -7,6 +8,7 @@
 class AntivirusManager;
 class Disk;
 struct DiskChange;
+class File;
 class FileManager;
 class FirewallManager;
 class Folder;
@@ -22,7 +24,10 @@ class Text;
 class Game : public Group {
 public:
     Game();
-    // Deletes everything the game made; the task manager appends the result record on the way.
+    // Runs outside every pass of the main loop and deletes what the game made, each part at once,
+    // then prints "Game has finished.". The disks go before the task manager: their infected files
+    // tell the viruses, which the task manager owns, that they are gone; and the task manager
+    // appends the result record as it goes, so the record is written before that last line.
     ~Game() override;
 
     // Hides the pause label and lets the timed work run.
@@ -37,11 +42,36 @@ private:
     // Lets the tests look inside the game without widening its interface.
     friend class GameInspector;
 
-    Text* addButton(const char* label, double x);
-    // Raises a message window with one option "code 0" that onChosen handles.
+    // The five folders that the constructor makes in the user disk's root.
+    struct UserFolders {
+        Folder* downloads;
+        Folder* documents;
+        Folder* pictures;
+        Folder* videos;
+        Folder* programs;
+    };
+
+    // The constructor's steps, in its order, which is also the order of the game's children.
+    UserFolders buildDisks();
+    void buildPanels(const UserFolders& folders);
+    void buildButtons(Folder* downloads);
+    void buildManagers(const UserFolders& folders);
+    void buildMessages();
+    void connectDisks();
+
+    // What the panels, the editor and the buttons do.
+    void fileClicked(File* file);
+    void permissionsWritten(File* file);
+    void browseBackups();
+    void browseUserDisk(Folder* downloads);
+    void startBackup();
+    void startScan();
+    // Adds one notice to the ticker.
+    void announce(const std::string& notice);
+
+    // Raises a message window with one option, code 0, which closes it.
     MessageWindow* raiseMessage(const std::string& message, const std::string& option, bool resumes);
     void closeMessage(MessageWindow* window, bool resume);
-    void startBackup();
     void scanCompleted(int infected);
     void gameOver();
     void userDiskChanged(const DiskChange& change);
@@ -49,40 +79,48 @@ private:
     // Passes a change of either disk to the panels, which let go of what it removes; the file
     // panel empties itself when the folder it shows, or one holding it, leaves its disk.
     void tellPanels(const DiskChange& change);
+    // Runs each living virus unless a scan froze them, and deletes the dead ones.
+    void runViruses();
+    // Rebuilds both panels once for every disk change since the last frame.
+    void redrawPanels();
     // Hides the permission editor and enables the folder tree again.
     void closeSelector();
     // Closes the open editor once the file it edits has been destroyed; a moved file keeps it open.
     void closeSelectorIfItsFileIsGone();
 
-    Disk* userDisk = nullptr;
-    Disk* backupDisk = nullptr;
-    FolderManager* folderManager = nullptr;
-    FileManager* fileManager = nullptr;
-    PermissionSelector* selector = nullptr;
-    MovingTextManager* movingText = nullptr;
-    Text* backupDiskButton = nullptr;
-    Text* userDiskButton = nullptr;
-    Text* backupButton = nullptr;
-    Text* tasksButton = nullptr;
-    Text* firewallButton = nullptr;
-    Text* antivirusButton = nullptr;
-    Text* pauseText = nullptr;
-    MessageWindow* welcomeMessage = nullptr;
-    TaskManager* taskManager = nullptr;
-    FirewallManager* firewallManager = nullptr;
-    AntivirusManager* antivirusManager = nullptr;
+    // Made by the constructor and deleted by ~Game alone, in the order given there. The scene
+    // objects among them are children of the game too, which as a Group deletes none of them.
+    Disk* userDisk = nullptr;                      // owned by the game
+    Disk* backupDisk = nullptr;                    // owned by the game
+    FolderManager* folderManager = nullptr;        // owned by the game
+    FileManager* fileManager = nullptr;            // owned by the game
+    PermissionSelector* selector = nullptr;        // owned by the game
+    MovingTextManager* movingText = nullptr;       // owned by the game
+    Text* backupDiskButton = nullptr;              // owned by the game
+    Text* userDiskButton = nullptr;                // owned by the game
+    Text* backupButton = nullptr;                  // owned by the game
+    Text* tasksButton = nullptr;                   // owned by the game
+    Text* firewallButton = nullptr;                // owned by the game
+    Text* antivirusButton = nullptr;               // owned by the game
+    Text* pauseText = nullptr;                     // owned by the game
+    MessageWindow* welcomeMessage = nullptr;       // owned by the game; hidden but kept once confirmed
+    TaskManager* taskManager = nullptr;            // owned by the game; it owns the tasks and the viruses
+    FirewallManager* firewallManager = nullptr;    // owned by the game
+    AntivirusManager* antivirusManager = nullptr;  // owned by the game; it owns the waiting window of a scan
     bool backupShown = false;
     bool isRunning = false;
     bool redrawRequired = false;
     double antivirusFreezeTimeout = 0.0;
 
-    // Message windows raised while playing and not yet closed; freed with the game.
+    // Message windows raised while playing: owned by the game until their option closes them,
+    // and freed with the game when the program ends while they are up.
     std::vector<MessageWindow*> raisedWindows;
     // Once the disk has filled, nothing resumes the game and no second game-over window opens.
     bool over = false;
-    // One of raisedWindows while it is up; null before the game over and once its option closed it.
+    // Not owned: one of raisedWindows while it is up; null before the game over and once its
+    // option closed it.
     MessageWindow* gameOverWindow = nullptr;
-    // One of raisedWindows from the click that made a backup until its message is confirmed;
-    // the button does nothing meanwhile, so a double click makes one backup.
+    // Not owned: one of raisedWindows from the click that made a backup until its message is
+    // confirmed; the button does nothing meanwhile, so a double click makes one backup.
     MessageWindow* backupMessage = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "inputDialog.h"
 
+#include "callback.h"
 #include "engine.h"
 #include "rectangle.h"
 #include "text.h"
@@ -7,11 +8,6 @@
 #include "window.h"
 
 namespace {
-const Color BACKGROUND(50, 50, 50, 255);
-const Color WHITE(255, 255, 255, 255);
-constexpr SDL_Scancode BACKSPACE = static_cast<SDL_Scancode>(42);
-constexpr SDL_Scancode RETURN = static_cast<SDL_Scancode>(40);
-
 // The length of a UTF-8 line in 16-bit units, which is how the box counts characters.
 std::size_t unitCount(const std::string& line) {
     std::u16string units;
@@ -21,14 +17,14 @@ std::size_t unitCount(const std::string& line) {
 }  // namespace
 
 InputDialog::InputDialog() : Group("") {
-    addChild(new Rectangle(300, 100, BACKGROUND));
+    addChild(new Rectangle(300, 100, palette::DARK_GREY));
     setPosition(Vec2((Window::getWidth() / 2.0 - 300) / 2, (Window::getHeight() / 2.0 - 100) / 2));
 
-    auto* prompt = new Text("Zadej název složky a stiskni Enter.", 1.0, WHITE, 0);
+    auto* prompt = new Text("Zadej název složky a stiskni Enter.", 1.0, palette::WHITE, 0);
     addChild(prompt);
     prompt->setPosition(Vec2(10, 10));
 
-    text = new Text("", 1.0, WHITE, 0);
+    text = new Text("", 1.0, palette::WHITE, 0);
     addChild(text);
     text->setPosition(Vec2(10, 40));
 
@@ -42,7 +38,7 @@ InputDialog::InputDialog() : Group("") {
     });
     // Every key ends here, so nothing behind the box reacts to keys while it is open.
     text->setKeyDownFunc([this](const SDL_Scancode& scancode) {
-        if (scancode == BACKSPACE) {
+        if (scancode == SDL_SCANCODE_BACKSPACE) {
             std::u16string units;
             utf8toWStr(units, text->getText());
             if (!units.empty()) {
@@ -51,12 +47,11 @@ InputDialog::InputDialog() : Group("") {
             std::string shorter;
             wstrToUtf8(shorter, units);
             text->setText(shorter);
-        } else if (scancode == RETURN) {
+        } else if (scancode == SDL_SCANCODE_RETURN) {
             const std::string line = text->getText();
-            if (!line.empty() && onDone) {
+            if (!line.empty()) {
                 // The callback may end the box's life: nothing of the box is touched afterwards.
-                DoneFunc callback = onDone;
-                callback(line);
+                callReplaceable(onDone, line);
             }
         }
         return true;

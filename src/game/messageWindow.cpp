@@ -1,15 +1,17 @@
 #include "messageWindow.h"
 
+#include "callback.h"
 #include "engine.h"
 #include "rectangle.h"
 #include "text.h"
+#include "utils.h"
 #include "window.h"
 
 namespace {
-const Color BACKGROUND(50, 50, 50, 255);
-const Color MESSAGE(255, 255, 255, 255);
-const Color OPTION(200, 200, 200, 255);
-const Color OPTION_HOVER(240, 240, 240, 255);
+const Color& BACKGROUND = palette::DARK_GREY;
+const Color& MESSAGE = palette::WHITE;
+const Color& OPTION = palette::LIGHT_GREY;
+const Color& OPTION_HOVER = palette::HOVER_GREY;
 }  // namespace
 
 MessageWindow::MessageWindow() : Group(""), elements(new Group("")) {
@@ -19,7 +21,7 @@ MessageWindow::MessageWindow() : Group(""), elements(new Group("")) {
 
 MessageWindow::~MessageWindow() {
     elements->removeChildren(true);
-    delete elements;
+    destroyChild(elements);
 }
 
 void MessageWindow::clear() {
@@ -43,10 +45,7 @@ void MessageWindow::addOption(const std::string& label, int code) {
     optPos += option->getHeight();
     // The callback may destroy this window: nothing of it is touched after the call.
     option->setOnClickFunc([this, code](int, int, bool) {
-        if (onClickFunc) {
-            ClickFunc callback = onClickFunc;
-            callback(code);
-        }
+        callReplaceable(onClickFunc, code);
         return true;
     });
     option->setOnInFunc([option](int, int) {
@@ -61,12 +60,6 @@ void MessageWindow::addOption(const std::string& label, int code) {
 
 void MessageWindow::setOnClickFunc(ClickFunc f) { onClickFunc = std::move(f); }
 
-void MessageWindow::show() {
-    addChild(elements);
-    Engine::setInputRoot(this);
-}
+void MessageWindow::show() { showModal(this, {elements}); }
 
-void MessageWindow::hide() {
-    removeChild(elements);
-    Engine::setInputRoot(nullptr);
-}
+void MessageWindow::hide() { hideModal(this, {elements}); }

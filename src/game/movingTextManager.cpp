@@ -30,8 +30,12 @@ void MovingTextManager::clear() {
 
 void MovingTextManager::update() {
     startingPos = Window::getWidth();
-    const double step = speed * Engine::getDelta();
+    scroll(speed * Engine::getDelta());
+    restartPassed();
+    Group::update();
+}
 
+void MovingTextManager::scroll(double step) {
     for (auto it = texts.begin(); it != texts.end();) {
         Text* notice = it->text;
         notice->setPosition(notice->getPosition() - Vec2(step, 0));
@@ -40,8 +44,7 @@ void MovingTextManager::update() {
         if (x < -w && it->repeatCnt >= 0) {
             --it->repeatCnt;
             if (it->repeatCnt < 0) {
-                removeChild(notice);
-                Engine::destroyLater(notice);
+                destroyChild(notice);
                 it = texts.erase(it);
                 continue;
             }
@@ -52,7 +55,9 @@ void MovingTextManager::update() {
         }
         ++it;
     }
+}
 
+void MovingTextManager::restartPassed() {
     // Restarted notices queue up directly behind one another, without the gap.
     for (MovingText& entry : texts) {
         Text* notice = entry.text;
@@ -61,6 +66,4 @@ void MovingTextManager::update() {
             startingPos += notice->getWidth();
         }
     }
-
-    Group::update();
 }

@@ -24,6 +24,12 @@ public:
     void update() override;
 
 private:
+    // Moves every notice left by step; retires those past the left edge with no pass left, and
+    // pushes the entry point behind the others.
+    void scroll(double step);
+    // Sends the notices past the left edge with passes left to the entry point again.
+    void restartPassed();
+
     struct MovingText {
         Text* text;              // also one of the ticker's children; the ticker owns it
         std::int32_t repeatCnt;  // passes left after the current one; -1 is endless

@@ -2,15 +2,17 @@
 
 #include <string>
 
+#include "callback.h"
 #include "color.h"
 #include "file.h"
 #include "image.h"
 #include "text.h"
+#include "utils.h"
 #include "vec2.h"
 
 namespace {
 
-const Color DIGIT(0, 0, 0, 255);
+const Color& DIGIT = palette::BLACK;
 
 const Vec2 BUTTON_AT[6] = {Vec2(75, 30),  Vec2(205, 30),  Vec2(340, 30),
                            Vec2(75, 290), Vec2(205, 290), Vec2(340, 290)};
@@ -100,8 +102,7 @@ void PermissionSelector::confirm() {
     edited->setPermissions(100 * vals[0] + 10 * vals[1] + vals[2]);
     // The report of that change runs the disk's listener, so the file is asked for again.
     edited = getFile();
-    if (edited != nullptr && onClickFunc) {
-        ClickFunc callback = onClickFunc;
-        callback(edited);
+    if (edited != nullptr) {
+        callReplaceable(onClickFunc, edited);
     }
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 
+#include "callback.h"
 #include "color.h"
 #include "engine.h"
 #include "file.h"
@@ -23,9 +24,60 @@ namespace {
 
 const char* const SETTINGS_PATH = "settings.txt";
 const char* const RESULTS_PATH = "results.bin";
+// The port through which an intruder moves files about.
 const std::int32_t FTP_PORT = 21;
 
-const Color WHITE(255, 255, 255, 255);
+// The first countdowns, in seconds of running game.
+const double FIRST_DOWNLOAD = 5;
+const double FIRST_TASK_ATTEMPT = 7;
+const double FIRST_LIST_REFRESH = 1;
+const double FIRST_BREACH_CHECK = 3;
+// The task list and the score text are rebuilt this often, in seconds.
+const double LIST_REFRESH_EVERY = 1;
+// The waiting time between breach checks, in milliseconds, whatever the difficulty.
+const int BREACH_CHECK_FROM = 10000;
+const int BREACH_CHECK_TO = 20000;
+// The waiting time between downloads and between task attempts, in milliseconds: from
+// INTERVAL_FROM to INTERVAL_TO at difficulty 0, and INTERVAL_STEP earlier per step of difficulty.
+const std::int32_t INTERVAL_FROM = 55000;
+const std::int32_t INTERVAL_TO = 75000;
+const std::int64_t INTERVAL_STEP = 5000;
+
+// What each kind of task offers: the points shown as gain and loss, and its time in seconds.
+struct Terms {
+    std::int32_t gain;
+    std::int32_t lose;
+    double timeLeft;
+};
+const Terms ANTIVIRUS_TERMS{500, 0, Task::NO_DEADLINE};
+const Terms UNDELETE_TERMS{100, -100, 45};
+const Terms FIREWALL_TERMS{100, -100, 25};
+
+// Sets what every new task shows before anything reads it.
+void describe(Task* task, const std::string& name, const std::string& description, const Terms& terms) {
+    task->name = name;
+    task->description = description;
+    task->pointsGain = terms.gain;
+    task->pointsLose = terms.lose;
+    task->timeLeft = terms.timeLeft;
+}
+
+// The columns of a task's row in the list, and its rows.
+const double LIST_TOP = 100.0;
+const double ROW_HEIGHT = 60;
+const double NAME_X = 10;
+const double GAIN_X = 560;
+const double LOSS_X = 710;
+const double TIME_X = 860;
+const double DESCRIPTION_X = 23;
+const double DESCRIPTION_BELOW = 23;
+const double DESCRIPTION_SIZE = 0.85;
+
+// Each sorting folder takes one type of file.
+struct SortingRule {
+    Folder* folder;
+    File::Type type;
+};
 
 }  // namespace
 
@@ -66,26 +118,35 @@ TaskManager::TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder
       exeFolder(exeFolder),
       vidFolder(vidFolder),
       firewallManager(firewallManager) {
+    buildListScreen();
+    nextFileDownload = FIRST_DOWNLOAD;
+    nextTaskTimeout = FIRST_TASK_ATTEMPT;
+    nextListRefresh = FIRST_LIST_REFRESH;
+    nextFirewallCheck = FIRST_BREACH_CHECK;
+    loadDifficulty();
+}
+
+void TaskManager::buildListScreen() {
     const int w = Window::getWidth();
     const int h = Window::getHeight();
 
     tasksGroup = new Group("");
     elements = new Group("");
 
-    auto background = new Rectangle(w, h, Color(50, 50, 50, 255));
+    auto background = new Rectangle(w, h, palette::DARK_GREY);
     elements->addChild(background);
 
     auto introduction = new Text(
         "Zde je seznam všech vašich aktuálních úkolů. Kromě těchto úkolů nezapoměňte přesouvat nově stažené "
         "soubory ze složky Stažené do jiných vhodných složek.",
-        1.0, WHITE, w / 2);
+        1.0, palette::WHITE, w / 2);
     elements->addChild(introduction);
 
-    filesTask = new Text("Aktuálně je potřeba roztřídit 0 souborů.", 1.0, Color(200, 200, 200, 255), 0);
+    filesTask = new Text("Aktuálně je potřeba roztřídit 0 souborů.", 1.0, palette::LIGHT_GREY, 0);
     filesTask->setPosition(Vec2(0, introduction->getHeight() + 5));
     elements->addChild(filesTask);
 
-    auto back = new Text("Zavřít seznam", 1.0, Color(255, 100, 100, 255), 0);
+    auto back = new Text("Zavřít seznam", 1.0, palette::SOFT_RED, 0);
     back->setPosition(Vec2(w - back->getWidth() - 10, 0));
     back->setOnClickFunc([this](int, int, bool) {
         hide();
@@ -94,16 +155,9 @@ TaskManager::TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder
     elements->addChild(back);
 
     // Placed once from the zero score, so a longer score reaches further to the right.
-    scoreText = new Text("Skóre: 00000", 1.0, WHITE, 0);
+    scoreText = new Text("Skóre: 00000", 1.0, palette::WHITE, 0);
     scoreText->setPosition(Vec2(w - scoreText->getWidth() - 10, h - 100));
     addChild(scoreText);
-
-    nextFileDownload = 5;
-    nextTaskTimeout = 7;
-    nextListRefresh = 1;
-    nextFirewallCheck = 3;
-
-    loadDifficulty();
 }
 
 TaskManager::~TaskManager() {
@@ -128,10 +182,9 @@ TaskManager::~TaskManager() {
     antivirusTask = nullptr;
     tasks.clear();
 
-    removeChildren(false);
-    Engine::destroyLater(tasksGroup);
-    Engine::destroyLater(elements);
-    Engine::destroyLater(scoreText);
+    destroyChild(tasksGroup);
+    destroyChild(elements);
+    destroyChild(scoreText);
 }
 
 void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficulty) {
@@ -142,7 +195,7 @@ void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficul
 std::int32_t TaskManager::intervalBound(std::int32_t base, std::int32_t difficulty) {
     // Worked out in 64 bits and held to the 32-bit range, so a difficulty far out of the usual
     // 0 to 10 simply means "due at every update" (large) or "practically never" (very negative).
-    const std::int64_t value = base - 5000 * static_cast<std::int64_t>(difficulty);
+    const std::int64_t value = base - INTERVAL_STEP * difficulty;
     const std::int64_t low = std::numeric_limits<std::int32_t>::min();
     const std::int64_t high = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::clamp(value, low, high));
@@ -158,8 +211,8 @@ void TaskManager::loadDifficulty() {
 }
 
 double TaskManager::drawInterval() {
-    const int from = intervalBound(55000, difficulty);
-    const int to = intervalBound(75000, difficulty);
+    const int from = intervalBound(INTERVAL_FROM, difficulty);
+    const int to = intervalBound(INTERVAL_TO, difficulty);
     return Engine::random(from, to) / 1000.0;
 }
 
@@ -184,49 +237,48 @@ void TaskManager::taskUpdate() {
 
     nextFirewallCheck -= delta;
     if (nextFirewallCheck <= 0) {
-        nextFirewallCheck = Engine::random(10000, 20000) / 1000.0;
+        nextFirewallCheck = Engine::random(BREACH_CHECK_FROM, BREACH_CHECK_TO) / 1000.0;
         firewallCheck();
     }
 
     nextListRefresh -= delta;
     if (nextListRefresh <= 0) {
-        nextListRefresh = 1;
+        nextListRefresh = LIST_REFRESH_EVERY;
         refresh();
     }
 }
 
 void TaskManager::downloadFile() {
     File* newFile = new File();
-    if (!dwnFolder->addFile(newFile)) {
+    const FileAddition outcome = addFileTo(dwnFolder, newFile);
+    if (outcome == FileAddition::REFUSED) {
         delete newFile;
         return;
     }
-    // An addition that filled the disk was taken out again at once, and no folder owns the
-    // file now; it is freed once the notice below has read it.
-    const bool takenOut = newFile->getFolder() == nullptr;
-
-    if (Engine::random(0, 1000000) > 900000) {
-        Virus* newVirus = new Virus();
-        newFile->setVirus(newVirus);
-        viruses.push_back(newVirus);
-        if (antivirusTask != nullptr) {
-            antivirusTask->inc();
-        } else {
-            antivirusTask = new AntivirusTask();
-            antivirusTask->name = "Najdi a zlikviduj všechny viry v systému.";
-            antivirusTask->description = "Použij antivirus a následně smaž všechny nakažené soubory.";
-            antivirusTask->pointsGain = 500;
-            antivirusTask->pointsLose = 0;
-            antivirusTask->timeLeft = Task::NO_DEADLINE;
-            tasks[antivirusTask->id] = antivirusTask;
-            notifyNewTask(antivirusTask);
-        }
+    if (drawOneInTen()) {
+        infect(newFile);
     }
-
     notifyNewFile(newFile);
-    if (takenOut) {
+    // A download that filled the disk lies in no folder, and nobody else holds it; it goes
+    // once the notice has read it.
+    if (outcome == FileAddition::TAKEN_OUT) {
         delete newFile;
     }
+}
+
+void TaskManager::infect(File* download) {
+    Virus* newVirus = new Virus();
+    download->setVirus(newVirus);
+    viruses.push_back(newVirus);
+    if (antivirusTask != nullptr) {
+        antivirusTask->inc();
+        return;
+    }
+    antivirusTask = new AntivirusTask();
+    describe(antivirusTask, "Najdi a zlikviduj všechny viry v systému.",
+             "Použij antivirus a následně smaž všechny nakažené soubory.", ANTIVIRUS_TERMS);
+    tasks[antivirusTask->id] = antivirusTask;
+    notifyNewTask(antivirusTask);
 }
 
 void TaskManager::attemptTask() {
@@ -235,11 +287,8 @@ void TaskManager::attemptTask() {
         const int i = Engine::random(0, static_cast<int>(deletedData.size()) - 1);
         const auto entry = deletedData.begin() + i;
         auto task = new UndeleteTask(entry->second);
-        task->name = "Obnov ze zálohy smazaný soubor '" + entry->first + "'.";
-        task->description = "Pokud soubor v záloze nemáš, nedá se nic dělat.";
-        task->pointsGain = 100;
-        task->pointsLose = -100;
-        task->timeLeft = 45;
+        describe(task, "Obnov ze zálohy smazaný soubor '" + entry->first + "'.",
+                 "Pokud soubor v záloze nemáš, nedá se nic dělat.", UNDELETE_TERMS);
         deletedData.erase(entry);
         notifyNewTask(task);
         undeleteTasks.push_back(task);
@@ -248,11 +297,8 @@ void TaskManager::attemptTask() {
         const Port p = firewallManager->getRandomClosedPort();
         if (p.number > 0) {
             firewallTask = new FirewallTask(p.number);
-            firewallTask->name = "Otevři port číslo " + std::to_string(p.number) + ".";
-            firewallTask->description = "Až tento úkol splníš, můžeš port zase zavřít, aby ho někdo nezneužil.";
-            firewallTask->pointsGain = 100;
-            firewallTask->pointsLose = -100;
-            firewallTask->timeLeft = 25;
+            describe(firewallTask, "Otevři port číslo " + std::to_string(p.number) + ".",
+                     "Až tento úkol splníš, můžeš port zase zavřít, aby ho někdo nezneužil.", FIREWALL_TERMS);
             tasks[firewallTask->id] = firewallTask;
             notifyNewTask(firewallTask);
         }
@@ -350,11 +396,12 @@ void TaskManager::firewallCheck() {
     if (f != nullptr) {
         Folder* from = f->getFolder();
         if (from->removeFile(f->getName())) {
-            if (!destFolder->addFile(f)) {
-                from->addFile(f);
+            FileAddition outcome = addFileTo(destFolder, f);
+            if (outcome == FileAddition::REFUSED) {
+                outcome = addFileTo(from, f);
             }
-            // Left in no folder only when an addition filled the disk and was taken out again.
-            if (f->getFolder() == nullptr) {
+            // A move that filled the disk leaves the file in no folder, and nobody else holds it.
+            if (outcome != FileAddition::ADDED) {
                 delete f;
             }
         }
@@ -363,49 +410,44 @@ void TaskManager::firewallCheck() {
 }
 
 void TaskManager::diskChange(DiskChange change) {
-    struct SortingFolder {
-        Folder* folder;
-        File::Type type;
-    };
-    const SortingFolder sorting[] = {
-        {docFolder, File::TEXT}, {imgFolder, File::IMAGE}, {exeFolder, File::EXECUTABLE}, {vidFolder, File::VIDEO}};
+    recount();
+    if (change.type == DiskChange::FILE_REMOVED) {
+        deletedData.emplace_back(change.removedFileName, change.removedFileData);
+    }
+    if (change.type == DiskChange::FILE_ADDED && change.file != nullptr) {
+        fileCameBack(change);
+    }
+}
 
+void TaskManager::recount() {
+    const SortingRule sorting[] = {
+        {docFolder, File::TEXT}, {imgFolder, File::IMAGE}, {exeFolder, File::EXECUTABLE}, {vidFolder, File::VIDEO}};
     int goodFiles = 0;
     int badFiles = 0;
     int badPermissions = 0;
-    for (const SortingFolder& s : sorting) {
+    for (const SortingRule& rule : sorting) {
         std::vector<File*> files;
-        s.folder->getAllFilesRecursively(files);
+        rule.folder->getAllFilesRecursively(files);
         for (const File* file : files) {
-            if (file->getType() == s.type) {
-                ++goodFiles;
-            } else {
-                ++badFiles;
-            }
+            ++(file->getType() == rule.type ? goodFiles : badFiles);
             if (!checkFilePermissions(file)) {
                 ++badPermissions;
             }
         }
     }
-
-    const std::string status = "Aktuálně je potřeba roztřídit " + std::to_string(dwnFolder->getFiles().size()) +
-                               " souborů. Správně jsi roztřídil " + std::to_string(goodFiles) +
-                               " souborů. Špatně jsi roztřídil " + std::to_string(badFiles) + " souborů.";
     gameResult.filesManagedCorrectly = goodFiles;
     gameResult.filesManagedIncorrectly = badFiles;
     gameResult.numWrongPermissions = badPermissions;
-    filesTask->setText(status);
+    filesTask->setText("Aktuálně je potřeba roztřídit " + std::to_string(dwnFolder->getFiles().size()) +
+                       " souborů. Správně jsi roztřídil " + std::to_string(goodFiles) +
+                       " souborů. Špatně jsi roztřídil " + std::to_string(badFiles) + " souborů.");
+}
 
-    if (change.type == DiskChange::FILE_REMOVED) {
-        deletedData.emplace_back(change.removedFileName, change.removedFileData);
-    }
-    if (change.type != DiskChange::FILE_ADDED || change.file == nullptr) {
-        return;
-    }
+void TaskManager::fileCameBack(const DiskChange& addition) {
     for (UndeleteTask* task : undeleteTasks) {
-        task->check(change);
+        task->check(addition);
     }
-    const std::int32_t data = change.file->getData();
+    const std::int32_t data = addition.file->getData();
     auto oldest = std::find_if(deletedData.begin(), deletedData.end(),
                                [data](const std::pair<std::string, std::int32_t>& e) { return e.second == data; });
     if (oldest != deletedData.end()) {
@@ -414,34 +456,18 @@ void TaskManager::diskChange(DiskChange change) {
 }
 
 bool TaskManager::checkFilePermissions(const File* file) const {
-    const int right = file->getType() == File::EXECUTABLE ? 755 : 644;
-    return file->getPermissions() == right;
+    return file->getPermissions() == rightPermissions(file->getType());
 }
 
 void TaskManager::refresh() {
     tasksGroup->removeChildren(true);
 
-    auto addRow = [this](const std::string& text, double size, double x, double y) {
-        auto t = new Text(text, size, WHITE, 0);
-        t->setPosition(Vec2(x, y));
-        tasksGroup->addChild(t);
-    };
-
-    double y = 100.0;
+    double y = LIST_TOP;
     int n = 1;
     for (const auto& entry : tasks) {
-        const Task* task = entry.second;
-        addRow(std::to_string(n) + ". " + task->name, 1.0, 10, y);
+        addTaskRow(*entry.second, n, y);
         ++n;
-        addRow("Možný zisk: " + std::to_string(task->pointsGain), 1.0, 560, y);
-        addRow("Možná ztráta: " + std::to_string(task->pointsLose), 1.0, 710, y);
-        if (task->timeLeft == Task::NO_DEADLINE) {
-            addRow("Na úkol máš neomezený čas.", 1.0, 860, y);
-        } else {
-            addRow("Zbývající čas: " + std::to_string(static_cast<long long>(task->timeLeft)), 1.0, 860, y);
-        }
-        addRow(task->description, 0.85, 23, y + 23);
-        y += 60;
+        y += ROW_HEIGHT;
     }
 
     char score[32];
@@ -449,32 +475,35 @@ void TaskManager::refresh() {
     scoreText->setText(score);
 }
 
-void TaskManager::show() {
-    addChild(elements);
-    addChild(tasksGroup);
-    Engine::setInputRoot(this);
+void TaskManager::addTaskRow(const Task& task, int n, double y) {
+    auto add = [this](const std::string& text, double size, double x, double atY) {
+        auto t = new Text(text, size, palette::WHITE, 0);
+        t->setPosition(Vec2(x, atY));
+        tasksGroup->addChild(t);
+    };
+    add(std::to_string(n) + ". " + task.name, 1.0, NAME_X, y);
+    add("Možný zisk: " + std::to_string(task.pointsGain), 1.0, GAIN_X, y);
+    add("Možná ztráta: " + std::to_string(task.pointsLose), 1.0, LOSS_X, y);
+    if (task.timeLeft == Task::NO_DEADLINE) {
+        add("Na úkol máš neomezený čas.", 1.0, TIME_X, y);
+    } else {
+        add("Zbývající čas: " + std::to_string(static_cast<long long>(task.timeLeft)), 1.0, TIME_X, y);
+    }
+    add(task.description, DESCRIPTION_SIZE, DESCRIPTION_X, y + DESCRIPTION_BELOW);
 }
 
-void TaskManager::hide() {
-    removeChild(elements);
-    removeChild(tasksGroup);
-    Engine::setInputRoot(nullptr);
-}
+void TaskManager::show() { showModal(this, {elements, tasksGroup}); }
+
+void TaskManager::hide() { hideModal(this, {elements, tasksGroup}); }
 
 void TaskManager::notifyNewFile(File* file) {
-    if (onNewFile) {
-        onNewFile(file);
-    }
+    callReplaceable(onNewFile, file);
 }
 
 void TaskManager::notifyNewTask(Task* task) {
-    if (onNewTask) {
-        onNewTask(task);
-    }
+    callReplaceable(onNewTask, task);
 }
 
 void TaskManager::notifyTaskFinished(Task* task) {
-    if (onTaskFinished) {
-        onTaskFinished(task);
-    }
+    callReplaceable(onTaskFinished, task);
 }

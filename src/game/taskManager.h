@@ -121,10 +121,14 @@ public:
     const std::vector<std::pair<std::string, std::int32_t>>& getDeletedData() const { return deletedData; }
 
 private:
+    // The list's fixed parts, its empty rows and the score text, laid out from the window's size.
+    void buildListScreen();
     void loadDifficulty();
     // A waiting time in seconds drawn from the difficulty.
     double drawInterval();
     void downloadFile();
+    // Gives the download a new virus, which the virus task stands for from now on.
+    void infect(File* download);
     void attemptTask();
     void finishUndeleteTask();
     // Announces a finished timed task, counts its outcome and forgets it; the caller deletes it.
@@ -135,6 +139,14 @@ private:
     bool checkTask(Task* task);
     void firewallCheck();
     Folder* breachFolder(int index) const;
+
+    // Counts the sorting folders' files afresh into the result record and the status line.
+    void recount();
+    // An addition of the user disk: restore tasks for its data are done, and the oldest record
+    // of that data is dropped.
+    void fileCameBack(const DiskChange& addition);
+    // The five texts of one task's row in the list, the n-th from the top at height y.
+    void addTaskRow(const Task& task, int n, double y);
 
     void notifyNewFile(File* file);
     void notifyNewTask(Task* task);
@@ -151,10 +163,10 @@ private:
     Folder* exeFolder;                 // not owned
     Folder* vidFolder;                 // not owned
     FirewallManager* firewallManager;  // not owned
-    Group* tasksGroup;                 // owned
-    Group* elements;                   // owned
-    Text* filesTask;                   // a child of elements, which owns it
-    Text* scoreText;                   // owned
+    Group* tasksGroup = nullptr;       // owned
+    Group* elements = nullptr;         // owned
+    Text* filesTask = nullptr;         // a child of elements, which owns it
+    Text* scoreText = nullptr;         // owned
     GameResult gameResult;
     // Name and data of each file removed from the user disk and not yet back, oldest first.
     std::vector<std::pair<std::string, std::int32_t>> deletedData;

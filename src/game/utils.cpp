@@ -1,11 +1,13 @@
 #include "utils.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "disk.h"
 #include "engine.h"
 #include "file.h"
 #include "folder.h"
+#include "group.h"
 
 namespace {
 
@@ -141,4 +143,27 @@ bool liesIn(const Folder* folder, const Folder* ancestor) {
         }
     }
     return false;
+}
+
+bool drawOneInTen() { return Engine::random(0, 1000000) > 900000; }
+
+std::int32_t scrolledTop(std::int32_t top, int amount) {
+    if (amount > 0) {
+        return top > 0 ? top - 1 : 0;
+    }
+    return top < std::numeric_limits<std::int32_t>::max() ? top + 1 : top;
+}
+
+void showModal(Group* window, std::initializer_list<Object*> parts) {
+    for (Object* part : parts) {
+        window->addChild(part);
+    }
+    Engine::setInputRoot(window);
+}
+
+void hideModal(Group* window, std::initializer_list<Object*> parts) {
+    for (Object* part : parts) {
+        window->removeChild(part);
+    }
+    Engine::setInputRoot(nullptr);
 }

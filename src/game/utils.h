@@ -1,12 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "color.h"
 
 class Disk;
 class File;
 class Folder;
+class Group;
+class Object;
+
+// The colours of the game's panels, windows and texts.
+namespace palette {
+inline const Color WHITE(255, 255, 255, 255);
+inline const Color BLACK(0, 0, 0, 255);
+// Message options; the status line of the task list.
+inline const Color LIGHT_GREY(200, 200, 200, 255);
+// A message option under the pointer.
+inline const Color HOVER_GREY(240, 240, 240, 255);
+// The file on the clipboard, in the file list.
+inline const Color CLIPBOARD_GREY(150, 150, 150, 255);
+// The panels' background while they show a writable disk.
+inline const Color PANEL_GREY(100, 100, 100, 255);
+// The panels' background while they show a read-only disk.
+inline const Color READ_ONLY_BACKGROUND(150, 100, 100, 255);
+// Message windows, context menus, the name box and the task list.
+inline const Color DARK_GREY(50, 50, 50, 255);
+// Infections found by a scan, the pause label, the task list's close text.
+inline const Color SOFT_RED(255, 100, 100, 255);
+// The usage line of a nearly full disk.
+inline const Color RED(255, 0, 0, 255);
+}  // namespace palette
 
 // A file's address by names, resolved again whenever it is used, so it leads nowhere once
 // the file has moved, been renamed or been deleted.
@@ -30,6 +57,16 @@ std::string fileSizeToStr(std::int64_t sz);
 // Whether folder is `ancestor` or lies below it, by the parent links as they are now; false
 // when either is null. Both must still be alive.
 bool liesIn(const Folder* folder, const Folder* ancestor);
+// True about one time in ten: a draw from 0 to 1000000 above 900000 (3277 of the generator's
+// 32768 values). It decides which downloads bring a virus and which get random permissions.
+bool drawOneInTen();
+// A list's first shown row after one wheel step: up (amount above 0) by one, not below 0;
+// down otherwise, by one, held at the largest value.
+std::int32_t scrolledTop(std::int32_t top, int amount);
+// Attaches the parts to the window, in order, and makes the window the input root.
+void showModal(Group* window, std::initializer_list<Object*> parts);
+// Detaches the parts and gives input back to the whole scene (one level, no stack).
+void hideModal(Group* window, std::initializer_list<Object*> parts);
 // UTF-8 to 16-bit units; bytes that form no character become U+FFFD.
 void utf8toWStr(std::u16string& dest, const std::string& src);
 // 16-bit units to UTF-8, each unit on its own.

@@ -11,11 +11,20 @@ namespace {
 
 void printCount(const char* text, bool active) { std::cout << text << (active ? 1 : 0) << std::endl; }
 
+// A virus harms every 10 to 20 whole seconds.
+const int HARM_EVERY_FROM = 10;
+const int HARM_EVERY_TO = 20;
+
+// The countdown has run out once it is at or below this.
+const double RUN_OUT = 1e-9;
+
+double drawHarmCountdown() { return static_cast<double>(Engine::random(HARM_EVERY_FROM, HARM_EVERY_TO)); }
+
 }  // namespace
 
 Virus::Virus() : active(false), type(ERASING), nextHarm(0.0), filesCnt(0), activeFilesCnt(0) {
     type = static_cast<Type>(Engine::nextRandom() % 3);
-    nextHarm = static_cast<double>(Engine::random(10, 20));
+    nextHarm = drawHarmCountdown();
     std::cout << "virus created " << static_cast<int>(type) << std::endl;
 }
 
@@ -68,7 +77,7 @@ void Virus::fileDeactivated() {
 bool Virus::isAlive() const { return filesCnt > 0; }
 
 bool Virus::update(Folder* rootFolder) {
-    if (nextHarm > 1e-9) {
+    if (nextHarm > RUN_OUT) {
         nextHarm -= Engine::getDelta();
         return false;
     }
@@ -88,7 +97,7 @@ bool Virus::update(Folder* rootFolder) {
         harmed = modify(rootFolder);
         break;
     }
-    nextHarm = static_cast<double>(Engine::random(10, 20));
+    nextHarm = drawHarmCountdown();
     return harmed;
 }
 
@@ -111,7 +120,8 @@ bool Virus::create(Folder* rootFolder) {
     Folder* folder = findRandomFolder(rootFolder);
     File* file = new File();
     file->setVirus(this);
-    while (!folder->addFile(file)) {
+    FileAddition outcome;
+    while ((outcome = addFileTo(folder, file)) == FileAddition::REFUSED) {
         if (folder->getFile(file->getName()) == nullptr) {
             // Refused for another reason than the name (a read-only disk): no new name helps.
             delete file;
@@ -119,8 +129,8 @@ bool Virus::create(Folder* rootFolder) {
         }
         file->setName(file->getName() + static_cast<char>('A' + Engine::random(0, 25)));
     }
-    if (file->getFolder() == nullptr) {
-        // The disk was filled by this file and took it out again.
+    if (outcome == FileAddition::TAKEN_OUT) {
+        // The disk was filled by this file and took it out again: the virus keeps it.
         strayFiles.push_back(file);
     }
     std::cout << "virus created some file" << std::endl;
