@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "folder.h"
 #include "game.h"
 #include "gameInspector.h"
+#include "group.h"
 #include "messageWindow.h"
+#include "rectangle.h"
 #include "sdlHandles.h"
 #include "taskManager.h"
 #include "testSupport.h"
@@ -36,11 +39,6 @@ constexpr int FRAMES = 240;
 // Large enough that no tree of these benchmarks fills it.
 constexpr std::int64_t HUGE_DISK = 1000000000000000LL;
 const char* const FONT_PATH = "res/font.ttf";
-
-struct FontCloser {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
 
 // For one benchmark: keeps the game's diagnostics off the table and, unless told otherwise,
 // the headless engine open with a fixed seed.
@@ -154,6 +152,58 @@ void reportBusyState(benchmark::State& state, Game* game) {
     state.counters["tasks"] = static_cast<double>(g.taskManager()->getTasks().size());
 }
 
+// What the idle screen draws that a frame cannot do without: its opaque backgrounds, as plain
+// fills, and its texts. Taken from a running game's scene, then drawn without the scene.
+class BareScreen {
+public:
+    void take(Object* o) {
+        if (!o->isVisible()) {
+            return;
+        }
+        const Vec2 at = o->getCombinedPosition();
+        if (auto* group = dynamic_cast<Group*>(o)) {
+            for (Object* child : testsupport::childrenOf(group)) {
+                take(child);
+            }
+        } else if (auto* r = dynamic_cast<Rectangle*>(o); r != nullptr && r->getColor().getA() == SDL_ALPHA_OPAQUE) {
+            const SDL_Rect rect{static_cast<int>(std::lround(at.getX())), static_cast<int>(std::lround(at.getY())),
+                                r->getWidth(), r->getHeight()};
+            fills.push_back({rect, r->getColor()});
+        } else if (auto* t = dynamic_cast<Text*>(o)) {
+            texts.push_back(std::make_unique<Text>(t->getText(), t->getSize(), t->getColor(), t->getMaxWidth()));
+            texts.back()->setPosition(at);
+        }
+    }
+
+    void draw() const {
+        SDL_Renderer* renderer = Window::getRenderer();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        for (const Fill& fill : fills) {
+            SDL_SetRenderDrawColor(renderer, fill.color.getR(), fill.color.getG(), fill.color.getB(),
+                                   fill.color.getA());
+            SDL_RenderFillRect(renderer, &fill.rect);
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        for (const auto& text : texts) {
+            text->render();
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+    std::size_t fillCount() const { return fills.size(); }
+    std::size_t textCount() const { return texts.size(); }
+
+private:
+    struct Fill {
+        SDL_Rect rect;
+        Color color;
+    };
+    std::vector<Fill> fills;
+    std::vector<std::unique_ptr<Text>> texts;
+};
+
 // The five folders of the game's user disk with `count` random files spread over them.
 Disk* diskWithFiles(int count) {
     auto* disk = new Disk(HUGE_DISK, "Uživatel", false);
@@ -235,6 +285,23 @@ void BM_FrameBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBusy)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_FrameIdle on the same renderer: clear, the idle screen's opaque
+// backgrounds as plain fills, as many text textures as it shows, present; no scene, no game.
+void BM_FrameBare(benchmark::State& state) {
+    Session session;
+    BareScreen screen;
+    Game* game = startGame();
+    frames(5);
+    screen.take(Engine::getRoot());
+    endGame(game);
+    for (auto _ : state) {
+        screen.draw();
+    }
+    state.counters["fills"] = static_cast<double>(screen.fillCount());
+    state.counters["texts"] = static_cast<double>(screen.textCount());
+}
+BENCHMARK(BM_FrameBare)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
 void BM_FilePanelRebuild30(benchmark::State& state) {
     Session session;
     PanelOf30 shown;
@@ -306,7 +373,8 @@ void BM_FolderGetSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderGetSize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Each backup goes to a fresh backup disk: two backups within one second share a name.
+// Each backup goes to a fresh backup disk, so that every one copies the same files into an empty
+// disk; on one disk they would pile up (those made within one second numbered _2, _3, ...).
 void BM_Backup10000(benchmark::State& state) {
     Session session(false);
     Disk* disk = diskWithFiles(10000);

@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 #include "group.h"
 #include "image.h"
 #include "rectangle.h"
+#include "sdlHandles.h"
 #include "testSupport.h"
 #include "text.h"
+#include "window.h"
 
 namespace {
 
@@ -279,3 +285,187 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] { return std::make_unique<Text>("Ahoj", 1.0, Color(255, 255, 255, 255), 0); }},
                       DrawableKind{"Image", [] { return std::make_unique<Image>("res/folder.png", 0, 0); }}),
     [](const ::testing::TestParamInfo<DrawableKind>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A picture of 4 x 3 pixels, all opaque but its last one, which has the given alpha.
+void savePicture(const std::string& path, Uint8 lastAlpha) {
+    SurfacePtr s(SDL_CreateRGBSurface(0, 4, 3, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF));
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+    SDL_Rect last{3, 2, 1, 1};
+    SDL_FillRect(s.get(), &last, SDL_MapRGBA(s->format, 10, 20, 30, lastAlpha));
+    ASSERT_EQ(IMG_SavePNG(s.get(), path.c_str()), 0);
+}
+
+struct BlendCase {
+    const char* name;
+    std::function<std::unique_ptr<Drawable>()> make;
+    bool blended;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawableBlending : public DrawablesInWindow, public ::testing::WithParamInterface<BlendCase> {};
+
+}  // namespace
+
+// Only what may let something beneath show through is blended; a picture is judged by its pixels.
+TEST_P(DrawableBlending, OnlyWhatMayShowThroughIsBlended) {
+    testsupport::ScratchDir dir;
+    savePicture("opaque.png", 255);
+    savePicture("translucent.png", 254);
+    testsupport::CaptureStdout quiet;  // a picture's first load is announced
+    std::unique_ptr<Drawable> d = GetParam().make();
+    ASSERT_TRUE(d->hasTexture());
+    EXPECT_EQ(d->isBlended(), GetParam().blended);
+    Image::freeCache();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawableBlending,
+    ::testing::Values(
+        BlendCase{"OpaqueRectangle", [] { return std::make_unique<Rectangle>(8, 8, Color(1, 2, 3, 255)); }, false},
+        BlendCase{"TranslucentRectangle", [] { return std::make_unique<Rectangle>(8, 8, Color(1, 2, 3, 254)); },
+                  true},
+        BlendCase{"RectangleRecolouredTranslucent",
+                  [] {
+                      auto r = std::make_unique<Rectangle>(8, 8, Color(1, 2, 3, 255));
+                      r->setColor(Color(1, 2, 3, 0));
+                      return r;
+                  },
+                  true},
+        BlendCase{"TextInAnOpaqueColour",
+                  [] { return std::make_unique<Text>("Ahoj", 1.0, Color(255, 255, 255, 255), 0); }, true},
+        BlendCase{"OpaquePicture", [] { return std::make_unique<Image>("opaque.png", 0, 0); }, false},
+        BlendCase{"PictureWithOneTranslucentPixel", [] { return std::make_unique<Image>("translucent.png", 0, 0); },
+                  true},
+        BlendCase{"OpaquePictureFromTheCache",
+                  [] {
+                      Image first("opaque.png", 0, 0);
+                      return std::make_unique<Image>("opaque.png", 0, 0);
+                  },
+                  false}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DrawablesInWindow, TranslucentRectangleLetsWhatLiesBeneathShowThrough) {
+    auto* below = new Rectangle(10, 10, Color(0, 0, 255, 255));
+    auto* above = new Rectangle(10, 10, Color(255, 0, 0, 128));
+    Engine::addObject(below);
+    Engine::addObject(above);
+    Engine::runFrame();
+    const Uint32 pixel = testsupport::readPixel(5, 5);
+    const Uint32 red = pixel >> 24;
+    const Uint32 blue = (pixel >> 8) & 0xFF;
+    EXPECT_GT(red, 100u);
+    EXPECT_LT(red, 160u);
+    EXPECT_GT(blue, 100u);
+    EXPECT_LT(blue, 160u);
+    Engine::getRoot()->removeChildren(true);
+}
+
+namespace {
+
+struct InkCase {
+    const char* name;
+    std::vector<SDL_Point> inked;  // pixels of a 30 x 10 surface given alpha 1, the rest 0
+    std::vector<SDL_Rect> parts;
+};
+
+void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
+
+std::string describe(const std::vector<SDL_Rect>& parts) {
+    std::ostringstream out;
+    for (const SDL_Rect& r : parts) {
+        out << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ") ";
+    }
+    return out.str();
+}
+
+class InkedParts : public ::testing::TestWithParam<InkCase> {};
+
+}  // namespace
+
+// Every pixel above alpha 0 lies in a part; blank runs of 8 columns or more are left out.
+TEST_P(InkedParts, CoverEveryInkedPixelAndLeaveWideGapsOut) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 30, 10, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
+    for (const SDL_Point& p : GetParam().inked) {
+        SDL_Rect pixel{p.x, p.y, 1, 1};
+        SDL_FillRect(s.get(), &pixel, SDL_MapRGBA(s->format, 255, 255, 255, 1));
+    }
+    const auto parts = inkedParts(s.get());
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(describe(*parts), describe(GetParam().parts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InkedParts,
+    ::testing::Values(InkCase{"Blank", {}, {}}, InkCase{"OnePixel", {{5, 3}}, {{5, 3, 1, 1}}},
+                      InkCase{"GapOfSevenJoined", {{2, 3}, {10, 5}}, {{2, 3, 9, 3}}},
+                      InkCase{"GapOfEightSplits", {{2, 3}, {11, 1}}, {{2, 3, 1, 1}, {11, 1, 1, 1}}},
+                      InkCase{"CornersToCorners", {{0, 0}, {29, 9}}, {{0, 0, 1, 1}, {29, 9, 1, 1}}},
+                      InkCase{"RunTrimmedToItsRows", {{4, 9}, {6, 2}, {20, 0}, {20, 9}},
+                              {{4, 2, 3, 8}, {20, 0, 1, 10}}}),
+    [](const ::testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
+
+TEST(InkedPartsFormats, WithoutAnAlphaByteTheWholeSurfaceIsDrawn) {
+    SurfacePtr noAlpha(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888));
+    SurfacePtr threeBytes(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24));
+    EXPECT_FALSE(inkedParts(noAlpha.get()).has_value());
+    EXPECT_FALSE(inkedParts(threeBytes.get()).has_value());
+}
+
+namespace {
+
+// The frame's pixels in the rectangle, as the renderer holds them.
+std::vector<Uint32> framePixels(const SDL_Rect& area) {
+    std::vector<Uint32> pixels(static_cast<std::size_t>(area.w * area.h));
+    SDL_RenderReadPixels(Window::getRenderer(), &area, SDL_PIXELFORMAT_RGBA8888, pixels.data(), area.w * 4);
+    return pixels;
+}
+
+// A line of text with a wide gap in it, drawn over a patterned ground once whole and once by
+// its inked parts; the frame must come out the same.
+void expectPartsDrawLikeTheWhole(double x, double y) {
+    FontPtr font(TTF_OpenFont("res/font.ttf", Text::pointSize(1.0)));
+    ASSERT_TRUE(font);
+    SurfacePtr surface(TTF_RenderUTF8_Blended(font.get(), "Žluťoučký                    kůň (644)",
+                                              SDL_Color{250, 200, 100, 255}));
+    ASSERT_TRUE(surface);
+    const auto parts = inkedParts(surface.get());
+    const int width = surface->w;
+    const int height = surface->h;
+    TexturePtr texture = textureFromSurface(std::move(surface), false);
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_GE(parts->size(), 2u);
+    SDL_Renderer* renderer = Window::getRenderer();
+    auto drawOnGround = [&](const std::optional<std::vector<SDL_Rect>>& drawn) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int stripe = 0; stripe < 40; ++stripe) {
+            SDL_SetRenderDrawColor(renderer, 30 * (stripe % 7), 90, 255 - 5 * stripe, 255);
+            SDL_Rect band{0, 3 * stripe, 1280, 3};
+            SDL_RenderFillRect(renderer, &band);
+        }
+        drawTexture(texture.get(), x, y, width, height, drawn);
+        return framePixels(SDL_Rect{0, 0, 640, 120});
+    };
+    const std::vector<Uint32> whole = drawOnGround(std::nullopt);
+    const std::vector<Uint32> inParts = drawOnGround(parts);
+    EXPECT_TRUE(whole == inParts);
+}
+
+}  // namespace
+
+TEST_F(DrawablesInWindow, TextDrawnByItsInkedPartsLooksAsIfDrawnWhole) { expectPartsDrawLikeTheWhole(10.5, 40); }
+
+TEST(DrawablesScaled, TextOnAScalingRendererIsDrawnWhole) {
+    ASSERT_TRUE(testsupport::openEngineFullscreen(1280, 720));
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(Window::getRenderer(), &scaleX, &scaleY);
+    EXPECT_NE(scaleX, 1.0f);
+    // Scaled part by part, this line would come out otherwise.
+    expectPartsDrawLikeTheWhole(3, 1);
+    testsupport::closeEngine();
+}

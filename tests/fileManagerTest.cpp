@@ -471,6 +471,25 @@ TEST_F(FileManagerTest, ReadOnlyDiskTintsTheBackgroundUntilTheNextDisplay) {
     EXPECT_EQ(rgba(background->getColor()), "100,100,100,255");
 }
 
+// A background that cannot be built reports every attempt, so each rebuild of it shows.
+TEST_F(FileManagerTest, BackgroundIsMadeAnewOnlyWhenItsColourChanges) {
+    addFile(downloads, "a");
+    Folder* backupCopy = makeBackup();
+    testsupport::CaptureStdout capture;
+    FileManager unbuildable(-1, PANEL_H);
+    const std::string attempt = "Error while creating rectangle.";
+    EXPECT_EQ(testsupport::countLines(capture.take(), attempt), 1);
+    const struct {
+        Folder* shown;
+        bool rebuilt;
+    } steps[] = {{downloads, false}, {documents, false}, {backupCopy, true}, {backupCopy, false}, {downloads, true}};
+    for (const auto& step : steps) {
+        testsupport::CaptureStdout displayed;
+        unbuildable.display(step.shown);
+        EXPECT_EQ(testsupport::countLines(displayed.take(), attempt), step.rebuilt ? 1 : 0) << step.shown->getName();
+    }
+}
+
 namespace {
 
 enum class Opened { ON_ROW, ON_BACKGROUND, LEFT_ON_ROW_THEN_BACKGROUND, ON_EMPTY_PANEL };

@@ -414,6 +414,31 @@ TEST_F(FolderManagerTest, ReadOnlyDiskIsShownInReddishGreyAndOffersNoMenu) {
     EXPECT_EQ(background()->getColor().getG(), 100);
 }
 
+// A background that cannot be built reports every attempt, so each rebuild of it shows.
+TEST_F(FolderManagerTest, BackgroundIsMadeAnewOnlyWhenItsColourChanges) {
+    addFolder(user.getRootFolder(), "Dokumenty");
+    Disk backups(TERABYTE, "Zálohy", true);
+    ASSERT_TRUE(user.backup(&backups));
+    testsupport::CaptureStdout capture;
+    FolderManager unbuildable(-1, 620);
+    const std::string attempt = "Error while creating rectangle.";
+    EXPECT_EQ(testsupport::countLines(capture.take(), attempt), 1);
+    const struct {
+        Folder* shown;
+        bool rebuilt;
+    } steps[] = {{user.getRootFolder(), false},
+                 {user.getRootFolder(), false},
+                 {backups.getRootFolder(), true},
+                 {backups.getRootFolder(), false},
+                 {user.getRootFolder(), true}};
+    for (const auto& step : steps) {
+        testsupport::CaptureStdout displayed;
+        unbuildable.display(step.shown);
+        unbuildable.doDisplay();
+        EXPECT_EQ(testsupport::countLines(displayed.take(), attempt), step.rebuilt ? 1 : 0) << step.shown->getName();
+    }
+}
+
 TEST_F(FolderManagerTest, NameClicksSelectAndAClickBesideTheMenuOnlyClosesIt) {
     Folder* docs = addFolder(user.getRootFolder(), "Dokumenty");
     show(user.getRootFolder());

@@ -122,6 +122,15 @@ std::string paramName(double v) {
     return name;
 }
 
+int countLines(const std::string& output, const std::string& line) {
+    std::istringstream in(output);
+    int count = 0;
+    for (std::string each; std::getline(in, each);) {
+        count += each == line ? 1 : 0;
+    }
+    return count;
+}
+
 Uint32 readPixel(int x, int y) {
     SDL_Rect r{x, y, 1, 1};
     Uint32 pixel = 0;

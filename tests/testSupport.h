@@ -35,6 +35,9 @@ std::string setInputLine(const void* p);
 // A number (up to 15 digits) as it may stand in a test case's name: 15.01 as 15p01, -5 as minus5.
 std::string paramName(double v);
 
+// How many lines of captured output equal `line` (given without its line break).
+int countLines(const std::string& output, const std::string& line);
+
 // Reads one pixel of the last rendered frame as 0xRRGGBBAA.
 Uint32 readPixel(int x, int y);
 

@@ -10,6 +10,9 @@ public:
     unsigned char getB() const { return b; }
     unsigned char getA() const { return a; }
 
+    bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Color& o) const { return !(*this == o); }
+
 private:
     unsigned char r;
     unsigned char g;

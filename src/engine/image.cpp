@@ -4,18 +4,16 @@
 
 #include <iostream>
 
-#include "window.h"
-
 std::map<std::string, SDL_Texture*> Image::imageDB;
 
-Image::Image(const std::string& filename, int width, int height) : filename(filename) {
+Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0), filename(filename) {
     (void)width;
     (void)height;
     auto it = imageDB.find(filename);
     if (it != imageDB.end()) {
-        texture = it->second;
-        if (texture != nullptr) {
-            SDL_QueryTexture(texture, nullptr, nullptr, &this->width, &this->height);
+        showBorrowed(it->second);
+        if (it->second != nullptr) {
+            SDL_QueryTexture(it->second, nullptr, nullptr, &this->width, &this->height);
         }
         return;
     }
@@ -27,29 +25,14 @@ Image::Image(const std::string& filename, int width, int height) : filename(file
     }
     this->width = surface->w;
     this->height = surface->h;
-    if (Window::getRenderer() != nullptr) {
-        texture = SDL_CreateTextureFromSurface(Window::getRenderer(), surface.get());
-    }
-    imageDB.emplace(filename, texture);
+    // Whether the picture needs blending is decided here, once per path.
+    const bool opaque = isOpaque(surface.get());
+    SDL_Texture* loaded = textureFromSurface(std::move(surface), opaque).release();
+    imageDB.emplace(filename, loaded);
+    showBorrowed(loaded);
 }
 
 Image::~Image() = default;
-
-void Image::render() {
-    if (!visible || texture == nullptr) {
-        return;
-    }
-    Vec2 pos = getCombinedPosition();
-    drawTexture(texture, pos.getX(), pos.getY(), width, height);
-}
-
-bool Image::isAt(double x, double y) {
-    if (!visible || !enabled) {
-        return false;
-    }
-    Vec2 pos = getCombinedPosition();
-    return hitsBox(pos.getX(), pos.getY(), width, height, x, y);
-}
 
 void Image::freeCache() {
     for (auto& entry : imageDB) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "clickable.h"
 #include "color.h"
-#include "sdlHandles.h"
+#include "drawable.h"
 
 // A box filled with one RGBA colour; every setter rebuilds its texture at once.
-class Rectangle : public Clickable {
+class Rectangle : public Drawable {
 public:
     Rectangle(int width, int height, const Color& color);
     ~Rectangle() override;
@@ -13,19 +12,10 @@ public:
     void setWidth(int w);
     void setHeight(int h);
     void setColor(const Color& c);
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
     Color getColor() const { return color; }
-    bool hasTexture() const { return texture != nullptr; }
-
-    void render() override;
-    bool isAt(double x, double y) override;
 
 private:
     void refresh();
 
-    int width;
-    int height;
     Color color;
-    TexturePtr texture;
 };

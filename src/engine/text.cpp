@@ -4,7 +4,6 @@
 
 #include <iostream>
 #include <map>
-#include <memory>
 
 #include "window.h"
 
@@ -12,14 +11,10 @@ namespace {
 
 const char* const FONT_PATH = "res/font.ttf";
 
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-
 // One open font per point size for the life of the process: opening the font costs far
 // more than rendering a line with it.
-std::map<int, std::unique_ptr<TTF_Font, FontDeleter>>& fonts() {
-    static std::map<int, std::unique_ptr<TTF_Font, FontDeleter>> cache;
+std::map<int, FontPtr>& fonts() {
+    static std::map<int, FontPtr> cache;
     return cache;
 }
 
@@ -38,14 +33,14 @@ TTF_Font* fontFor(int points) {
     if (font == nullptr) {
         return nullptr;
     }
-    cache.emplace(points, std::unique_ptr<TTF_Font, FontDeleter>(font));
+    cache.emplace(points, FontPtr(font));
     return font;
 }
 
 }  // namespace
 
 Text::Text(const std::string& text, double size, const Color& color, int maxWidth)
-    : text(text), size(size), color(color), maxWidth(maxWidth) {
+    : Drawable(0, 0), text(text), size(size), color(color), maxWidth(maxWidth) {
     refresh();
 }
 
@@ -71,7 +66,7 @@ int Text::pointSize(double size) { return static_cast<int>(size * Window::getHei
 void Text::closeFonts() { fonts().clear(); }
 
 void Text::refresh() {
-    texture.reset();
+    showOwned(nullptr);
     TTF_Font* font = fontFor(pointSize(size));
     SurfacePtr surface;
     if (font != nullptr) {
@@ -87,25 +82,9 @@ void Text::refresh() {
         std::cout << "Error while creating text." << std::endl;
         return;
     }
-    if (Window::getRenderer() != nullptr) {
-        texture.reset(SDL_CreateTextureFromSurface(Window::getRenderer(), surface.get()));
-    }
     width = surface->w;
     height = surface->h;
-}
-
-void Text::render() {
-    if (!visible || !texture) {
-        return;
-    }
-    Vec2 pos = getCombinedPosition();
-    drawTexture(texture.get(), pos.getX(), pos.getY(), width, height);
-}
-
-bool Text::isAt(double x, double y) {
-    if (!visible || !enabled) {
-        return false;
-    }
-    Vec2 pos = getCombinedPosition();
-    return hitsBox(pos.getX(), pos.getY(), width, height, x, y);
+    // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
+    auto parts = inkedParts(surface.get());
+    showOwned(textureFromSurface(std::move(surface), false), std::move(parts));
 }

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "clickable.h"
 #include "color.h"
-#include "sdlHandles.h"
+#include "drawable.h"
 
 // A UTF-8 text in the program's font at size x window height / 42 points, wrapped at
-// maxWidth pixels when that is not 0. Every setter renders it again at once.
-class Text : public Clickable {
+// maxWidth pixels when that is not 0. Every setter renders it again at once. Its width and
+// height are those of the last successful rendering (0 before one).
+class Text : public Drawable {
 public:
     Text(const std::string& text, double size, const Color& color, int maxWidth);
     ~Text() override;
@@ -17,14 +17,9 @@ public:
     void setSize(double s);
     void setColor(const Color& c);
     std::string getText() const { return text; }
-    // The size of the last successful rendering (0 before one).
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
+    double getSize() const { return size; }
     Color getColor() const { return color; }
-    bool hasTexture() const { return texture != nullptr; }
-
-    void render() override;
-    bool isAt(double x, double y) override;
+    int getMaxWidth() const { return maxWidth; }
 
     // The point size that a text of this size gets in the current window.
     static int pointSize(double size);
@@ -38,7 +33,4 @@ private:
     double size;
     Color color;
     int maxWidth;
-    TexturePtr texture;
-    int width = 0;
-    int height = 0;
 };

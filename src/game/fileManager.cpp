@@ -138,7 +138,11 @@ void FileManager::display(Folder* shown) {
 
     const Text* header = addHeader();
 
-    background->setColor(onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND);
+    // The background is made anew only when its colour changes.
+    const Color shade = onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND;
+    if (background->getColor() != shade) {
+        background->setColor(shade);
+    }
 
     if (topFilePos != 0) {
         addScrollMark(ARROW_UP, false);

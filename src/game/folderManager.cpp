@@ -99,7 +99,11 @@ void FolderManager::doDisplay() {
     rootFolder->getAllFoldersRecursively(listing, false, 0);
 
     const Disk* disk = rootFolder->getDisk();
-    background->setColor(disk != nullptr && disk->isReadOnly() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND);
+    // The background is made anew only when its colour changes.
+    const Color shade = disk != nullptr && disk->isReadOnly() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND;
+    if (background->getColor() != shade) {
+        background->setColor(shade);
+    }
 
     if (topFolderPos != 0) {
         addScrollMark("res/arrowUp.png", false);
