@@ -285,13 +285,13 @@ void BM_FrameBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBusy)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
 
-// The floor under BM_FrameIdle on the same renderer: clear, the idle screen's opaque
+// The floor under a frame of the game on the same renderer: clear, the screen's opaque
 // backgrounds as plain fills, as many text textures as it shows, present; no scene, no game.
-void BM_FrameBare(benchmark::State& state) {
+void measureBareFrame(benchmark::State& state, void (*prepare)(Game*)) {
     Session session;
     BareScreen screen;
     Game* game = startGame();
-    frames(5);
+    prepare(game);
     screen.take(Engine::getRoot());
     endGame(game);
     for (auto _ : state) {
@@ -300,7 +300,16 @@ void BM_FrameBare(benchmark::State& state) {
     state.counters["fills"] = static_cast<double>(screen.fillCount());
     state.counters["texts"] = static_cast<double>(screen.textCount());
 }
+
+// Under BM_FrameIdle.
+void BM_FrameBare(benchmark::State& state) {
+    measureBareFrame(state, [](Game*) { frames(5); });
+}
 BENCHMARK(BM_FrameBare)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
+// Under BM_FrameBusy: the busy screen's 21 file rows and the notices queued on the ticker.
+void BM_FrameBareBusy(benchmark::State& state) { measureBareFrame(state, makeBusy); }
+BENCHMARK(BM_FrameBareBusy)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
 
 void BM_FilePanelRebuild30(benchmark::State& state) {
     Session session;
