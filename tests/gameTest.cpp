@@ -52,6 +52,8 @@ const char* const GAME_OVER_TEXT =
     "Konec hry! Tvůj uživatelský disk byl úplně zaplněn. Výsledné skóre bude uloženo.";
 const char* const BACKUP_DONE_TEXT =
     "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím tlačítka 'Procházet zálohy'.";
+const char* const BACKUP_REFUSED_TEXT =
+    "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.";
 const char* const SCAN_WAIT_TEXT = "Prosím počkej, než se dokončí skenování...";
 
 // The editor's children: the table, three raising and three lowering arrows, OK, three digits.
@@ -648,6 +650,37 @@ TEST_F(GameTest, BackupClickedWhileItsMessageIsStillUpDoesNothing) {
     clickOn(inspect->backupButton());
     EXPECT_EQ(backupRoot()->getFolders().size(), 1u);
     EXPECT_EQ(inspect->raisedWindows(), std::vector<MessageWindow*>{backupResult});
+}
+
+// The game's two disks are of one size, so a backup disk smaller than the user disk's backup
+// stands in for the click; it already holds two older backups, which the refusal leaves alone.
+TEST_F(GameTest, BackupLargerThanTheWholeBackupDiskIsRefusedAndKeepsTheOlderOnes) {
+    startPlaying();
+    ASSERT_TRUE(userFolder("Dokumenty")->addFile(fileOf(File::TEXT, "dopis.txt")));
+    File* film = bigVideo("film.avi");
+    File packed(*film);
+    packed.setCompressed(true);
+    Disk small(packed.getSize() - 1, "Zálohy", true);
+    ASSERT_TRUE(inspect->userDisk()->backup(&small));
+    ASSERT_TRUE(inspect->userDisk()->backup(&small));
+    std::vector<std::string> older;
+    for (const Folder* backup : small.getRootFolder()->getFolders()) {
+        older.push_back(backup->getName());
+    }
+    ASSERT_EQ(older.size(), 2u);
+    ASSERT_TRUE(userFolder("Videa")->addFile(film));
+
+    Disk* own = inspect->replaceBackupDisk(&small);
+    clickOn(inspect->backupButton());
+    inspect->replaceBackupDisk(own);
+
+    EXPECT_EQ(messageOf(lastRaised()), BACKUP_REFUSED_TEXT);
+    std::vector<std::string> kept;
+    for (const Folder* backup : small.getRootFolder()->getFolders()) {
+        kept.push_back(backup->getName());
+    }
+    EXPECT_EQ(kept, older);
+    EXPECT_TRUE(small.isReadOnly());
 }
 
 TEST_F(GameTest, ScanHoldsTheVirusesStillForFiveSecondsPerInfectedFile) {
