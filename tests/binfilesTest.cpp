@@ -203,6 +203,33 @@ TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
+// Any write bit makes the file writable, not only the owner's: a score file shared through its
+// group or with everyone still gets the entry, and keeps its mode.
+TEST(Binfiles, AWriteBitOfTheGroupOrOthersAloneIsEnough) {
+    if (geteuid() != 0) {
+        // Without root the owner's bits alone decide for the owner, whatever the others'.
+        GTEST_SKIP() << "needs root, whom only the mode's write bits hold back";
+    }
+    struct Case {
+        const char* what;
+        std::filesystem::perms mode;
+    };
+    const Case cases[] = {
+        {"its owner", std::filesystem::perms(0644)},
+        {"only its group", std::filesystem::perms(0464)},
+        {"only others", std::filesystem::perms(0446)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, firstFile());
+        std::filesystem::permissions(PATH, c.mode);
+        EXPECT_TRUE(writeScore(ZERO_RECORD, PATH));
+        EXPECT_EQ(readScore(PATH), ZERO_RECORD + ZERO_RECORD);
+        EXPECT_EQ(modeOf(PATH), c.mode);
+    }
+}
+
 TEST(Binfiles, AppendsWhereTheFileStandsAndKeepsItsMode) {
     testsupport::ScratchDir scratch;
     std::filesystem::create_directory("elsewhere");

@@ -349,3 +349,40 @@ TEST_F(BackupTest, RefusedBackupReleasesItsInfectedCopies) {
     docs->removeFile("a.txt");
     delete file;
 }
+
+// Only a backup that could fit after pruning may prune: one larger than the target as a whole
+// is refused before any old backup is touched.
+TEST_F(BackupTest, BackupLargerThanTheWholeTargetKeepsEveryOldBackup) {
+    const auto ofType = [](File::Type type) {
+        File* f = new File();
+        while (f->getType() != type) {
+            delete f;
+            f = new File();
+        }
+        return f;
+    };
+    ASSERT_TRUE(docs->addFile(ofType(File::VIDEO)));
+    const std::int64_t size = backupSize();
+    // Each old backup holds one text of at most 100000 bytes, far below the video.
+    Disk target(size - 1, "Zálohy", false);
+    const std::vector<std::string> old = {"zaloha_01-01-25_08-00-00", "zaloha_02-01-25_08-00-00",
+                                          "zaloha_03-01-25_08-00-00"};
+    for (const std::string& name : old) {
+        auto* backup = new Folder(name);
+        backup->addFile(ofType(File::TEXT));
+        ASSERT_TRUE(target.getRootFolder()->addFolder(backup));
+    }
+    const std::int64_t used = target.getRootFolder()->getSize();
+    ASSERT_GT(used, 0);
+    ASSERT_LE(used, target.getCapacity());
+    ChangeLog targetLog(target);
+    ChangeLog userLog(user);
+
+    EXPECT_FALSE(user.backup(&target));
+
+    EXPECT_EQ(backupNames(target), old);
+    EXPECT_EQ(target.getRootFolder()->getSize(), used);
+    EXPECT_TRUE(targetLog.changes.empty()) << targetLog.lines().front();
+    EXPECT_FALSE(target.isReadOnly());
+    EXPECT_TRUE(userLog.changes.empty()) << "a refused backup was announced: " << userLog.lines().front();
+}

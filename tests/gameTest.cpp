@@ -52,6 +52,8 @@ const char* const GAME_OVER_TEXT =
     "Konec hry! Tvůj uživatelský disk byl úplně zaplněn. Výsledné skóre bude uloženo.";
 const char* const BACKUP_DONE_TEXT =
     "Všechny soubory byly zálohovány. Zálohy můžeš procházet stisknutím tlačítka 'Procházet zálohy'.";
+const char* const BACKUP_REFUSED_TEXT =
+    "Záloha nemohla být vytvořena, neboť není na disku dostatek volného místa.";
 const char* const SCAN_WAIT_TEXT = "Prosím počkej, než se dokončí skenování...";
 
 // The editor's children: the table, three raising and three lowering arrows, OK, three digits.
@@ -288,6 +290,17 @@ protected:
         ASSERT_NE(inspect->fileManager()->getFolder(), nullptr);
         ASSERT_EQ(inspect->fileManager()->getFolder()->getName(), folderName);
         ASSERT_TRUE(inspect->fileManager()->getFolder()->getDisk()->isReadOnly());
+    }
+
+    // Goes back to the user disk, opens its folder of that name and pastes the clipboard's file
+    // there through the menu of the bare list.
+    void pasteInto(const std::string& folderName) {
+        clickOn(inspect->userDiskButton());
+        frame();
+        clickText(inspect->folderManager(), folderName);
+        testsupport::pushClick(960, 500, true);
+        frame();
+        clickText(inspect->fileManager(), "Vložit soubor");
     }
 
     // A new file in the folder on screen, opened in the editor by a left click on its row.
@@ -648,6 +661,37 @@ TEST_F(GameTest, BackupClickedWhileItsMessageIsStillUpDoesNothing) {
     clickOn(inspect->backupButton());
     EXPECT_EQ(backupRoot()->getFolders().size(), 1u);
     EXPECT_EQ(inspect->raisedWindows(), std::vector<MessageWindow*>{backupResult});
+}
+
+// The game's two disks are of one size, so a backup disk smaller than the user disk's backup
+// stands in for the click; it already holds two older backups, which the refusal leaves alone.
+TEST_F(GameTest, BackupLargerThanTheWholeBackupDiskIsRefusedAndKeepsTheOlderOnes) {
+    startPlaying();
+    ASSERT_TRUE(userFolder("Dokumenty")->addFile(fileOf(File::TEXT, "dopis.txt")));
+    File* film = bigVideo("film.avi");
+    File packed(*film);
+    packed.setCompressed(true);
+    Disk small(packed.getSize() - 1, "Zálohy", true);
+    ASSERT_TRUE(inspect->userDisk()->backup(&small));
+    ASSERT_TRUE(inspect->userDisk()->backup(&small));
+    std::vector<std::string> older;
+    for (const Folder* backup : small.getRootFolder()->getFolders()) {
+        older.push_back(backup->getName());
+    }
+    ASSERT_EQ(older.size(), 2u);
+    ASSERT_TRUE(userFolder("Videa")->addFile(film));
+
+    Disk* own = inspect->replaceBackupDisk(&small);
+    clickOn(inspect->backupButton());
+    inspect->replaceBackupDisk(own);
+
+    EXPECT_EQ(messageOf(lastRaised()), BACKUP_REFUSED_TEXT);
+    std::vector<std::string> kept;
+    for (const Folder* backup : small.getRootFolder()->getFolders()) {
+        kept.push_back(backup->getName());
+    }
+    EXPECT_EQ(kept, older);
+    EXPECT_TRUE(small.isReadOnly());
 }
 
 TEST_F(GameTest, ScanHoldsTheVirusesStillForFiveSecondsPerInfectedFile) {
@@ -1060,6 +1104,72 @@ TEST_F(GameTest, BrowsingBackupsClosesThePermissionEditor) {
     EXPECT_FALSE(inspect->redrawRequired()) << "a user-disk change redraws the backup listing";
 }
 
+// A file restored from a backup is a copy with a life of its own: the editor opened on it, or on
+// the file it was restored from, stays with that file alone and closes only when it is destroyed.
+struct RestoredCase {
+    const char* name;
+    bool editsTheRestoredCopy;
+};
+
+void PrintTo(const RestoredCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorOnARestoredFileTest : public GameTest, public ::testing::WithParamInterface<RestoredCase> {};
+
+TEST_P(EditorOnARestoredFileTest, FollowsTheFileItWasOpenedOn) {
+    const RestoredCase& c = GetParam();
+    startPlaying();
+    // Opened once before the backup, as a player setting its permissions would.
+    File* original = openInEditor(userFolder("Stažené"), "dopis.txt", 600);
+    ASSERT_EQ(inspect->selector()->getFile(), original);
+    clickOn(editorPart<Image>(inspect->selector(), OK_BUTTON));
+    clickOn(inspect->backupButton());
+    clickText(lastRaised(), RESULT_OPTION);
+
+    // Copied from the backup and pasted into "Dokumenty".
+    showBackupCopyOf("Stažené");
+    filepanel::pushClickOn(filepanel::rowOf(inspect->fileManager(), "dopis.txt"), true);
+    frame();
+    clickText(inspect->fileManager(), "Kopírovat soubor");
+    pasteInto("Dokumenty");
+    File* restored = userFolder("Dokumenty")->getFile("dopis.txt");
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored, original);
+
+    File* edited = c.editsTheRestoredCopy ? restored : original;
+    File* other = c.editsTheRestoredCopy ? original : restored;
+    if (!c.editsTheRestoredCopy) {
+        clickText(inspect->folderManager(), "Stažené");
+    }
+    openInEditor("dopis.txt");
+    PermissionSelector* editor = inspect->selector();
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_EQ(editor->getFile(), edited);
+    clickOn(editorPart<Image>(editor, OWNER_UP));
+    ASSERT_EQ(digitsOf(editor), "700");
+
+    const auto destroy = [&](File* f) {
+        ASSERT_TRUE(f->getFolder()->removeFile("dopis.txt"));
+        delete f;
+        frame();
+    };
+    destroy(other);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->getFile(), edited);
+    EXPECT_EQ(digitsOf(editor), "700");
+
+    destroy(edited);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(inspect->folderManager()->isEnabled());
+    EXPECT_EQ(editor->getFile(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, EditorOnARestoredFileTest,
+                         ::testing::Values(RestoredCase{"OnTheRestoredCopyTheOriginalDeletedFirst", true},
+                                           RestoredCase{"OnTheOriginalTheRestoredCopyDeletedFirst", false}),
+                         [](const ::testing::TestParamInfo<RestoredCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The handlers only ask for a redraw; the panels are rebuilt once, at the game's next update.
 TEST_F(GameTest, SeveralDiskChangesInOneFrameRebuildEachPanelOnce) {
     startPlaying();
@@ -1164,14 +1274,8 @@ TEST_F(GameTest, RestoringABackupOntoAnAlmostFullDiskEndsTheGameModally) {
     filepanel::pushClickOn(row, true);
     frame();
     clickText(inspect->fileManager(), "Kopírovat soubor");
-
-    clickOn(inspect->userDiskButton());
-    frame();
-    clickText(inspect->folderManager(), "Dokumenty");
-    testsupport::pushClick(960, 500, true);
-    frame();
     ASSERT_TRUE(inspect->raisedWindows().empty());
-    clickText(inspect->fileManager(), "Vložit soubor");
+    pasteInto("Dokumenty");
 
     ASSERT_EQ(inspect->raisedWindows().size(), 1u);
     MessageWindow* over = inspect->raisedWindows().front();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,6 +342,68 @@ TEST_F(PermissionSelectorTest, OkBeforeAnyFileTakesTheClickAndDoesNothing) {
     Engine::getRoot()->removeChild(&fresh);
     EXPECT_EQ(handed, 0);
     EXPECT_TRUE(opened.empty());
+}
+
+// Told to show no file, the editor lets go of the one it showed, digits stepped or not.
+TEST_F(PermissionSelectorTest, OkAfterBeingToldToShowNoFileWritesNothing) {
+    File* f = fillAndOpen(1, "f100");
+    ASSERT_EQ(editor->getFile(), f);
+    pushClickMiddle(partsOf(editor).arrows[5]);
+    frame();
+    ASSERT_EQ(digitsOf(editor), "707");
+
+    editor->openFile(nullptr);
+    EXPECT_EQ(editor->getFile(), nullptr);
+    changes.clear();
+    pushClickMiddle(partsOf(editor).ok);
+    frame();
+    EXPECT_EQ(f->getPermissions(), 700);
+    EXPECT_TRUE(changes.empty()) << changes.front();
+    EXPECT_TRUE(confirmed.empty());
+}
+
+// A copy of a file lives on its own: the editor follows the file it was opened on, a backup's
+// copy or the file that copy was made from, whichever goes first, and lets go of it only when
+// that one is destroyed. The source was opened once before the backup, as a player would.
+TEST_F(PermissionSelectorTest, EditorOnABackupCopyOrItsSourceFollowsThatFileAlone) {
+    struct Case {
+        const char* what;
+        bool editsTheCopy;
+    };
+    const Case cases[] = {{"on the copy, the source destroyed first", true},
+                          {"on the source, the copy destroyed first", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        File* source = fillAndOpen(1, "f100");
+        ASSERT_EQ(editor->getFile(), source);
+        // Writable, so that the test can take the backup away again.
+        Disk backups(TERABYTE, "Zálohy", false);
+        ASSERT_TRUE(disk->backup(&backups));
+        std::vector<File*> copies;
+        backups.getRootFolder()->getAllFilesRecursively(copies);
+        ASSERT_EQ(copies.size(), 1u);
+        File* copy = copies[0];
+        const std::function<void()> destroySource = [&] {
+            ASSERT_TRUE(downloads->removeFile("f100"));
+            delete source;
+        };
+        const std::function<void()> destroyCopy = [&] {
+            Folder* backup = *backups.getRootFolder()->getFolders().begin();
+            ASSERT_TRUE(backups.getRootFolder()->removeFolder(backup->getName()));
+            delete backup;
+        };
+        File* edited = c.editsTheCopy ? copy : source;
+        const std::function<void()>& destroyOther = c.editsTheCopy ? destroySource : destroyCopy;
+        const std::function<void()>& destroyEdited = c.editsTheCopy ? destroyCopy : destroySource;
+
+        editor->openFile(edited);
+        ASSERT_EQ(editor->getFile(), edited);
+        destroyOther();
+        EXPECT_EQ(editor->getFile(), edited);
+        destroyEdited();
+        EXPECT_EQ(editor->getFile(), nullptr);
+        editor->setVisible(false);
+    }
 }
 
 // The editor holds its file without owning it; once the file has been destroyed, OK must not

@@ -672,6 +672,35 @@ TEST_F(TaskManagerTest, OnlyAnOpenFtpPortLetsABreachIn) {
     }
 }
 
+// The wait after a breach check is a whole number of milliseconds from 10000 to 20000, both
+// ends included. The seeds make the generator's first value 0 and 32767 (worked out by hand),
+// and the steps are binary fractions, so each end is met exactly: due after the wait, not
+// 1/1024 s before it.
+TEST_F(TaskManagerTest, TheNextBreachCheckComesTenToTwentySecondsLaterBothEndsIncluded) {
+    struct Case {
+        const char* what;
+        unsigned seed;
+        double wait;
+    };
+    const Case cases[] = {{"a draw of 0", 26579, 10.0}, {"a draw of 32767", 24884, 20.0}};
+    const double justShort = 1.0 / 1024;
+    openPort(21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        // Nothing else is due at 3 s, so the check's new wait takes the first value.
+        Engine::seedRandom(c.seed);
+        step(3.0);
+        ASSERT_EQ(manager->getGameResult().numFirewallBreaches, 1);
+        step(c.wait - justShort);
+        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 1);
+        step(justShort);
+        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 2);
+        disk.reset();
+        manager.reset();
+    }
+}
+
 TEST_F(TaskManagerTest, ABreachMovesAFileBetweenTwoDifferentSortingFolders) {
     struct Case {
         const char* what;
