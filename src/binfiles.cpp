@@ -261,11 +261,11 @@ bool countedEnd(FieldReader& reader, const myUnion& storedCount, off_t size, off
     // Every entry takes at least 9 bytes, so even a huge count stops at the file's end.
     std::uint64_t pos = 8;
     for (std::uint64_t entry = 0; entry < count; ++entry) {
-        myUnion length{};
         if (total - pos < 8) {
             end = size;
             return true;
         }
+        myUnion length{};
         if (!reader.field(static_cast<off_t>(pos), length)) {
             return false;
         }
