@@ -4,12 +4,16 @@
 #include <SDL_ttf.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "binfiles.h"
 #include "disk.h"
 #include "engine.h"
 #include "file.h"
@@ -21,6 +25,7 @@
 #include "group.h"
 #include "messageWindow.h"
 #include "rectangle.h"
+#include "scoreFiles.h"
 #include "sdlHandles.h"
 #include "taskManager.h"
 #include "testSupport.h"
@@ -417,6 +422,51 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A score file of `entries` copies of one stored entry under their count.
+void makeScoreFile(const std::string& path, const scorefiles::Bytes& entry, std::uint64_t entries) {
+    scorefiles::Bytes chunk;
+    for (int i = 0; i < 4096; ++i) {
+        chunk.insert(chunk.end(), entry.begin(), entry.end());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const scorefiles::Bytes count = scorefiles::fieldBytes(entries);
+    out.write(reinterpret_cast<const char*>(count.data()), static_cast<std::streamsize>(count.size()));
+    for (std::uint64_t written = 0; written < entries; written += 4096) {
+        const std::uint64_t n = std::min<std::uint64_t>(4096, entries - written);
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(n * entry.size()));
+    }
+}
+
+// One record appended to a score file of 256 MiB of records (9.3 million), which the writer walks
+// by their lengths to find where the counted ones end. The file is made once, before the first
+// measurement, and stays in the page cache; after each append it is cut back and its count put
+// back, outside the timing, so that every append finds the same file.
+void BM_Append256MiB(benchmark::State& state) {
+    const std::string path = "large-results.bin";
+    const std::string record = "0,0,0,0,0,0,0,0,0,0\n";
+    const scorefiles::Bytes entry = scorefiles::entryOf(record);
+    const std::uint64_t entries = ((256u << 20) - 8) / entry.size();
+    const scorefiles::Bytes count = scorefiles::fieldBytes(entries);
+    static bool made = false;
+    if (!made) {
+        makeScoreFile(path, entry, entries);
+        made = true;
+    }
+    for (auto _ : state) {
+        if (!writeScore(record, path)) {
+            state.SkipWithError("the append was refused");
+            break;
+        }
+        state.PauseTiming();
+        std::filesystem::resize_file(path, 8 + entries * entry.size());
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(count.data()), static_cast<std::streamsize>(count.size()));
+        file.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Append256MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,8 +23,33 @@ void putField(Bytes& out, std::uint64_t value) {
     }
 }
 
-// What the file must hold after the append: the count raised without being decoded, the old
-// entries' bytes untouched, then the new entry.
+// Where the entries that the count names end, by their lengths alone; the file's size when they
+// do not fit in it.
+std::size_t countedEnd(const Bytes& old) {
+    auto field = [&](std::size_t pos) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) {
+            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(~old[pos + i])) << (8 * i);
+        }
+        return value;
+    };
+    const std::uint64_t count = field(0);
+    std::size_t pos = 8;
+    for (std::uint64_t entry = 0; entry < count; ++entry) {
+        if (old.size() - pos < 8) {
+            return old.size();
+        }
+        const std::uint64_t length = field(pos);
+        if (length >= old.size() - pos - 8) {
+            return old.size();
+        }
+        pos += 8 + length + 1;
+    }
+    return pos;
+}
+
+// What the file must hold after the append: the count raised without being decoded, the counted
+// entries' bytes untouched, then the new entry in place of whatever followed them.
 Bytes appended(const Bytes& old, const std::string& text) {
     Bytes out;
     if (old.size() >= 8) {
@@ -36,7 +61,7 @@ Bytes appended(const Bytes& old, const std::string& text) {
         for (int i = 0; i < 8; ++i) {
             out.push_back(static_cast<std::uint8_t>(stored >> (8 * i)));
         }
-        out.insert(out.end(), old.begin() + 8, old.end());
+        out.insert(out.end(), old.begin() + 8, old.begin() + static_cast<std::ptrdiff_t>(countedEnd(old)));
     } else {
         putField(out, 1);
     }
@@ -82,12 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::fail("the appended file differs from the format");
     }
 
-    // A file that holds exactly its entries, or no count at all, reads back as those entries
-    // followed by the new one.
+    // A file whose counted entries all read, whatever follows them, or that holds no count at
+    // all, reads back as those entries followed by the new one.
     const fuzzsupport::DecodedScore decoded = fuzzsupport::decodeScore(old);
     std::string expected;
     bool whole = old.size() < 8;
-    if (decoded.outcome == fuzzsupport::DecodedScore::READ && decoded.end == old.size()) {
+    if (decoded.outcome == fuzzsupport::DecodedScore::READ) {
         whole = true;
         for (const std::string& entry : decoded.texts) {
             expected += entry;

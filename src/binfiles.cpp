@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -223,25 +224,87 @@ bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
     return true;
 }
 
-// The entry goes after the old ones and reaches the disk before the count is raised, so the
-// old entries are never written over and a crash in between loses only the new entry: the
-// reader stops after the count's last entry.
+// Reads the file's 8-byte fields at rising offsets through one fixed buffer, so that a walk over
+// many short entries costs one read per buffer and a long text is skipped, not read.
+class FieldReader {
+public:
+    FieldReader(int fd, off_t size) : fd(fd), size(size), buffer(BUFFER_SIZE) {}
+
+    // The stored (still inverted) 8 bytes at offset, which must lie inside the file.
+    bool field(off_t offset, myUnion& out) {
+        if (offset < start || offset + 8 > start + static_cast<off_t>(filled)) {
+            filled = static_cast<std::size_t>(std::min<off_t>(BUFFER_SIZE, size - offset));
+            start = offset;
+            if (!readAt(fd, buffer.data(), filled, offset)) {
+                filled = 0;
+                return false;
+            }
+        }
+        std::copy_n(buffer.begin() + (offset - start), 8, out.byteArray);
+        return true;
+    }
+
+private:
+    static constexpr off_t BUFFER_SIZE = 64 * 1024;
+    int fd;
+    off_t size;
+    Bytes buffer;
+    off_t start = 0;
+    std::size_t filled = 0;
+};
+
+// Where the entries that the stored count names end, found from their lengths alone; the file's
+// size when they do not fit in it (a damaged count or length). False when the file cannot be read.
+bool countedEnd(FieldReader& reader, const myUnion& storedCount, off_t size, off_t& end) {
+    const std::uint64_t count = ~fromBytes(storedCount);
+    const auto total = static_cast<std::uint64_t>(size);
+    // Every entry takes at least 9 bytes, so even a huge count stops at the file's end.
+    std::uint64_t pos = 8;
+    for (std::uint64_t entry = 0; entry < count; ++entry) {
+        if (total - pos < 8) {
+            end = size;
+            return true;
+        }
+        myUnion length{};
+        if (!reader.field(static_cast<off_t>(pos), length)) {
+            return false;
+        }
+        const std::uint64_t textSize = ~fromBytes(length);
+        // The text and its checksum byte must both lie in what follows the length.
+        if (textSize >= total - pos - 8) {
+            end = size;
+            return true;
+        }
+        pos += 8 + textSize + 1;
+    }
+    end = static_cast<off_t>(pos);
+    return true;
+}
+
+// The entry goes right after the entries that the count names, over whatever lies beyond them (the
+// leftover of a crash, which no reader looks at), and reaches the disk before the count is raised.
+// A crash at any step thus leaves the old count over intact entries, and the next append writes
+// over what it left. A failure cuts the file back to those entries with the old count in place.
 bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
+    FieldReader reader(fd, oldSize);
     myUnion count{};
-    if (!readAt(fd, count.byteArray, sizeof(count.byteArray), 0)) {
+    off_t end = 0;
+    if (!reader.field(0, count) || !countedEnd(reader, count, oldSize, end)) {
         return false;
     }
-    if (!writeAt(fd, entry.data(), entry.size(), oldSize) || ::fsync(fd) != 0) {
-        restore(fd, nullptr, 0, oldSize);
+    const off_t newSize = end + static_cast<off_t>(entry.size());
+    if (!writeAt(fd, entry.data(), entry.size(), end) || (newSize < oldSize && ::ftruncate(fd, newSize) != 0) ||
+        ::fsync(fd) != 0) {
+        restore(fd, nullptr, 0, end);
         return false;
     }
     // The stored count is inverted, so lowering it by one raises the count by one.
     const myUnion raised = toBytes(fromBytes(count) - 1);
-    if (!writeAt(fd, raised.byteArray, sizeof(raised.byteArray), 0)) {
-        restore(fd, count.byteArray, sizeof(count.byteArray), oldSize);
+    if (!writeAt(fd, raised.byteArray, sizeof(raised.byteArray), 0) || ::fsync(fd) != 0) {
+        restore(fd, count.byteArray, sizeof(count.byteArray), end);
         return false;
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
 }  // namespace

@@ -20,48 +20,15 @@
 #include <vector>
 
 #include "binfiles.h"
+#include "scoreFiles.h"
 #include "testSupport.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace scorefiles;
 
 const char* const PATH = "results.bin";
 const std::string ZERO_RECORD = "0,0,0,0,0,0,0,0,0,0\n";
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The file that one all-zero record makes, byte for byte.
-Bytes firstFile() {
-    Bytes b = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    for (int i = 0; i < 9; ++i) {
-        b.push_back(0xCF);
-        b.push_back(0xD3);
-    }
-    b.push_back(0xCF);
-    b.push_back(0xF5);
-    b.push_back(0x89);
-    return b;
-}
-
-// The entry that the all-zero record adds after the count.
-Bytes zeroEntry() {
-    const Bytes first = firstFile();
-    return Bytes(first.begin() + 8, first.end());
-}
-
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::set<std::string> namesIn(const std::string& dir) {
     std::set<std::string> names;
@@ -161,6 +128,113 @@ TEST(Binfiles, EightByteFileGetsItsCountRaisedAndTheEntryAlone) {
     writeBytes(PATH, {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // count 3, no entries
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
     EXPECT_EQ(readBytes(PATH), concat({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, zeroEntry()));
+}
+
+// What a crash between the entry and the raised count leaves: bytes after the counted entries.
+TEST(Binfiles, UncountedTailIsReplacedByTheNextEntries) {
+    const std::vector<std::string> old = {ZERO_RECORD, "0,1,12,3,1,0,2,0,1,0\n"};
+    const Bytes uncounted = entryOf("0,9,9,9,9,9,9,9,9,9\n");
+    const Bytes longer = entryOf(std::string(200, '7') + "\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;
+        Bytes tail;
+    };
+    const Case cases[] = {
+        {"a whole uncounted entry", old, uncounted},
+        {"a whole uncounted entry longer than both new ones", old, longer},
+        {"an entry torn in its length", old, Bytes(uncounted.begin(), uncounted.begin() + 5)},
+        {"an entry torn in its text", old, Bytes(uncounted.begin(), uncounted.begin() + 15)},
+        {"an entry torn before its checksum", old, Bytes(uncounted.begin(), uncounted.end() - 1)},
+        {"a torn entry after a count of 0", {}, Bytes(longer.begin(), longer.begin() + 100)},
+    };
+    const std::string first = "0,0,0,1,0,0,0,0,0,0\n";
+    const std::string second = "0,0,0,0,0,0,0,0,0,-2147483648\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, concat(fileOf(c.texts), c.tail));
+        ASSERT_TRUE(writeScore(first, PATH));
+        ASSERT_TRUE(writeScore(second, PATH));
+        std::vector<std::string> all = c.texts;
+        all.push_back(first);
+        all.push_back(second);
+        EXPECT_EQ(readBytes(PATH), fileOf(all));
+        testsupport::CaptureStdout out;
+        std::string expected;
+        for (const std::string& text : all) {
+            expected += text;
+        }
+        EXPECT_EQ(readScore(PATH), expected);
+        EXPECT_EQ(out.take(), "");
+    }
+}
+
+// The writer reads the length fields in blocks of 64 KiB; a field may lie across two of them.
+TEST(Binfiles, CountedEntriesAreFoundAcrossReadBlocks) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases;
+    const std::size_t block = 64 * 1024;
+    // The second entry's length field starts 8 to 0 bytes before the block's end.
+    for (std::size_t before = 0; before <= 8; ++before) {
+        const std::size_t firstText = block - before - 8 - (8 + 1);
+        cases.push_back({"the second length " + std::to_string(before) + " bytes before the block's end",
+                         {std::string(firstText - 1, '5') + "\n", ZERO_RECORD, ZERO_RECORD}});
+    }
+    std::vector<std::string> many;
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), ',') + "\n");
+    }
+    cases.push_back({"20000 entries of many lengths", many});
+    cases.push_back({"one text longer than two blocks", {std::string(3 * block, '1') + "\n", ZERO_RECORD}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, concat(fileOf(c.texts), entryOf("0,9,9,9,9,9,9,9,9,9\n")));
+        ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+        std::vector<std::string> all = c.texts;
+        all.push_back(ZERO_RECORD);
+        EXPECT_TRUE(readBytes(PATH) == fileOf(all));
+    }
+}
+
+// Entries that do not fit in the file are no crash's leftover: nothing of them is replaced.
+TEST(Binfiles, DamagedCountOrLengthKeepsTheOldBytesAndAppendsAtTheEnd) {
+    const Bytes two = fileOf({ZERO_RECORD, "0,1,2,3,4,5,6,7,8,9\n"});
+    const std::size_t secondLength = 8 + zeroEntry().size();
+    const auto withSecondLength = [&](std::uint64_t length) {
+        Bytes b = two;
+        const Bytes field = fieldBytes(length);
+        std::copy(field.begin(), field.end(), b.begin() + static_cast<long>(secondLength));
+        return b;
+    };
+    const std::uint64_t afterSecondLength = two.size() - secondLength - 8;
+    struct Case {
+        const char* what;
+        Bytes old;
+    };
+    const Case cases[] = {
+        {"a count beyond the entries", concat(fieldBytes(3), Bytes(two.begin() + 8, two.end()))},
+        {"the largest count", concat(fieldBytes(UINT64_MAX), Bytes(two.begin() + 8, two.end()))},
+        {"a length beyond the file", withSecondLength(1000)},
+        {"a length with no room for its checksum", withSecondLength(afterSecondLength)},
+        {"the largest length", withSecondLength(UINT64_MAX)},
+        {"the file ends inside a counted length", Bytes(two.begin(), two.begin() + static_cast<long>(secondLength) + 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, c.old);
+        ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+        Bytes expected = c.old;
+        // The stored count is lowered by one, which raises the count without decoding it.
+        for (std::size_t i = 0; i < 8 && expected[i]-- == 0; ++i) {
+        }
+        EXPECT_EQ(readBytes(PATH), concat(expected, zeroEntry()));
+    }
 }
 
 TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
@@ -398,9 +472,12 @@ TEST(Binfiles, FolderThePlayerCannotWriteStillGetsTheEntry) {
 
 TEST(Binfiles, LargeFileIsNotHeldInMemory) {
     testsupport::ScratchDir scratch;
-    // A sparse file: a count of 1 followed by a quarter of a gigabyte that nothing reads.
+    // A sparse file of a quarter of a gigabyte: the all-zero entry, then one whose text and
+    // checksum fill the rest, so the walk to the end of the counted entries must step over it.
     const std::uintmax_t size = 256u << 20;
-    writeBytes(PATH, firstFile());
+    Bytes head = concat(fieldBytes(2), zeroEntry());
+    head = concat(head, fieldBytes(size - head.size() - 8 - 1));
+    writeBytes(PATH, head);
     std::filesystem::resize_file(PATH, size);
     const int status = inChild([] {
         rusage before{};
@@ -414,9 +491,9 @@ TEST(Binfiles, LargeFileIsNotHeldInMemory) {
     EXPECT_EQ(status, WROTE);
     ASSERT_EQ(std::filesystem::file_size(PATH), size + zeroEntry().size());
     std::ifstream in(PATH, std::ios::binary);
-    Bytes head(8);
-    in.read(reinterpret_cast<char*>(head.data()), 8);
-    EXPECT_EQ(head, (Bytes{0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Bytes start(head.size());
+    in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, concat(fieldBytes(3), Bytes(head.begin() + 8, head.end())));
     Bytes tail(zeroEntry().size());
     in.seekg(static_cast<std::streamoff>(size));
     in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));

@@ -1,0 +1,105 @@
+#include "ioFaults.h"
+
+#include <dlfcn.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+
+// Defined here, these take the place of the C library's functions for the whole program; each
+// forwards to the next definition, the library's (or a sanitizer's wrapper of it).
+namespace {
+
+struct State {
+    iofaults::Call call = iofaults::Call::PREAD;
+    int nth = 0;  // 0: nothing armed
+    bool struck = false;
+    bool failNextWrite = false;
+    int calls[4] = {};
+};
+
+State state;
+
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Counts the call and tells whether the armed fault strikes it.
+bool strikes(iofaults::Call call) {
+    const int n = ++state.calls[static_cast<int>(call)];
+    if (state.nth == 0 || state.struck || call != state.call || n != state.nth) {
+        return false;
+    }
+    state.struck = true;
+    return true;
+}
+
+}  // namespace
+
+namespace iofaults {
+
+void arm(Call call, int nth) {
+    state = State();
+    state.call = call;
+    state.nth = nth;
+}
+
+void disarm() { state = State(); }
+
+bool struck() { return state.struck; }
+
+int calls(Call call) { return state.calls[static_cast<int>(call)]; }
+
+}  // namespace iofaults
+
+extern "C" {
+
+ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
+    static const auto real = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+    if (strikes(iofaults::Call::PREAD)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, data, size, offset);
+}
+
+ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+    static const auto real = next<ssize_t (*)(int, const void*, std::size_t, off_t)>("pwrite");
+    if (state.failNextWrite) {
+        state.failNextWrite = false;
+        ++state.calls[static_cast<int>(iofaults::Call::PWRITE)];
+        errno = EIO;
+        return -1;
+    }
+    if (strikes(iofaults::Call::PWRITE)) {
+        const std::size_t half = size / 2;
+        if (half > 0) {
+            state.failNextWrite = true;
+            return real(fd, data, half, offset);
+        }
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, data, size, offset);
+}
+
+int ftruncate(int fd, off_t length) {
+    static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    if (strikes(iofaults::Call::FTRUNCATE)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, length);
+}
+
+int fsync(int fd) {
+    static const auto real = next<int (*)(int)>("fsync");
+    if (strikes(iofaults::Call::FSYNC)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+}  // extern "C"

@@ -1,0 +1,20 @@
+#pragma once
+
+// Faults injected into the file calls that this test program makes, for paths that no real disk
+// takes on demand. Every call of the program goes to the real function unless a fault is armed.
+namespace iofaults {
+
+enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC };
+
+// From now on, the nth call (counted from 1) of that kind fails with EIO. An armed pwrite first
+// writes half of its bytes for real and reports them, and the pwrite after it fails: a write that
+// stops part way. Any earlier fault is disarmed.
+void arm(Call call, int nth);
+// No fault from now on.
+void disarm();
+// Whether the armed fault has struck since arm.
+bool struck();
+// Calls of that kind since the last arm or disarm.
+int calls(Call call);
+
+}  // namespace iofaults
