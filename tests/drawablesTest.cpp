@@ -153,6 +153,64 @@ TEST_F(DrawablesInWindow, FailedRenderingKeepsTheLastSize) {
     EXPECT_TRUE(t.hasTexture());
 }
 
+// The software renderer has no largest texture; SDL's OpenGL renderer, here on the offscreen
+// driver, has one, as the player's accelerated renderer has.
+class DrawablesOnAGpuRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            testsupport::LeaksIgnored graphicsLibraries;
+            ASSERT_TRUE(testsupport::openEngineWithDrivers("offscreen", "opengl"));
+        }
+        ASSERT_EQ(SDL_GetRendererInfo(Window::getRenderer(), &info), 0);
+        ASSERT_GT(info.max_texture_width, 0) << info.name << " has no largest texture";
+    }
+    void TearDown() override {
+        testsupport::LeaksIgnored graphicsLibraries;
+        testsupport::closeEngine();
+    }
+
+    SDL_RendererInfo info{};
+};
+
+TEST_F(DrawablesOnAGpuRenderer, TextWiderThanTheLargestTextureSaysSoAndKeepsItsSize) {
+    // One long word, as a word list may hold, measured in the font that the text will use.
+    FontPtr font(TTF_OpenFont("res/font.ttf", Text::pointSize(1.0)));
+    ASSERT_TRUE(font);
+    std::string word(3000, 'a');
+    int wordWidth = 0;
+    int wordHeight = 0;
+    for (;;) {
+        ASSERT_EQ(TTF_SizeUTF8(font.get(), word.c_str(), &wordWidth, &wordHeight), 0);
+        if (wordWidth > info.max_texture_width) {
+            break;
+        }
+        word += word;
+    }
+    ASSERT_LE(wordHeight, info.max_texture_height);
+
+    const Color white(255, 255, 255, 255);
+    Text shown("Okno", 1.0, white, 0);
+    const int w = shown.getWidth();
+    const int h = shown.getHeight();
+    ASSERT_TRUE(shown.hasTexture());
+    testsupport::CaptureStdout capture;
+    shown.setText(word);
+    const bool textureAfterLongWord = shown.hasTexture();
+    const int widthAfterLongWord = shown.getWidth();
+    const int heightAfterLongWord = shown.getHeight();
+    Text neverShown(word, 1.0, white, 0);
+    shown.setText("Okno");
+    EXPECT_EQ(capture.take(), "Error while creating text.\nError while creating text.\n");
+    EXPECT_FALSE(textureAfterLongWord);
+    EXPECT_EQ(widthAfterLongWord, w);
+    EXPECT_EQ(heightAfterLongWord, h);
+    EXPECT_FALSE(neverShown.hasTexture());
+    EXPECT_EQ(neverShown.getWidth(), 0);
+    EXPECT_EQ(neverShown.getHeight(), 0);
+    EXPECT_TRUE(shown.hasTexture());
+}
+
 TEST_F(DrawablesInWindow, DrawPositionsRoundHalvesAwayFromZero) {
     auto* right = new Rectangle(4, 4, Color(255, 0, 0, 255));
     auto* left = new Rectangle(12, 4, Color(0, 255, 0, 255));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -348,3 +351,99 @@ TEST_F(EngineFrames, FirstFrameSeesNoDelta) {
     EXPECT_DOUBLE_EQ(seen, 0.0);
     Engine::getRoot()->removeChildren(false);
 }
+
+namespace {
+
+using SignalHandler = void (*)(int);
+
+volatile std::sig_atomic_t ownHangups = 0;
+
+extern "C" void countHangup(int) { ownHangups = ownHangups + 1; }
+
+SignalHandler hangupHandler() {
+    struct sigaction current {};
+    sigaction(SIGHUP, nullptr, &current);
+    return current.sa_handler;
+}
+
+struct HangupCase {
+    const char* name;
+    SignalHandler before;  // what the process does on a hangup when the engine starts
+    bool endsTheLoop;
+};
+
+void PrintTo(const HangupCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case starts from its own hangup action, with the signal unblocked; the process's own
+// action and mask come back afterwards.
+class EngineHangup : public ::testing::TestWithParam<HangupCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sigaction(SIGHUP, nullptr, &original), 0);
+        sigset_t hangup;
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        ASSERT_EQ(sigprocmask(SIG_UNBLOCK, &hangup, &originalMask), 0);
+        ownHangups = 0;
+    }
+    void TearDown() override {
+        testsupport::closeEngine();
+        sigaction(SIGHUP, &original, nullptr);
+        sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+    }
+
+    struct sigaction original {};
+    sigset_t originalMask{};
+};
+
+}  // namespace
+
+TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
+    const HangupCase& c = GetParam();
+    struct sigaction before {};
+    before.sa_handler = c.before;
+    sigemptyset(&before.sa_mask);
+    sigaddset(&before.sa_mask, SIGUSR1);  // tells the action put back from one made anew
+    ASSERT_EQ(sigaction(SIGHUP, &before, nullptr), 0);
+    ASSERT_TRUE(testsupport::openEngine());
+
+    // The first frame raises a hangup; the second sees whether the loop is still to go on.
+    struct Script : Group {
+        Script() : Group("script") {}
+        void update() override {
+            if (++frames == 1) {
+                whileRunning = hangupHandler();
+                raise(SIGHUP);
+            } else {
+                goesOn = Engine::running();
+                Engine::stop();
+            }
+        }
+        int frames = 0;
+        SignalHandler whileRunning = nullptr;
+        bool goesOn = false;
+    } script;
+    Engine::addObject(&script);
+    Engine::run();
+    Engine::getRoot()->removeChild(&script);
+    testsupport::closeEngine();
+
+    EXPECT_EQ(script.frames, 2);
+    EXPECT_EQ(script.goesOn, !c.endsTheLoop);
+    if (c.before == SIG_IGN) {
+        EXPECT_EQ(script.whileRunning, SIG_IGN);
+    } else {
+        EXPECT_NE(script.whileRunning, c.before);
+    }
+    EXPECT_EQ(ownHangups, 0);
+    struct sigaction after {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, c.before);
+    EXPECT_TRUE(sigismember(&after.sa_mask, SIGUSR1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineHangup,
+                         ::testing::Values(HangupCase{"IgnoredAsUnderNohup", SIG_IGN, false},
+                                           HangupCase{"OwnHandler", countHangup, true},
+                                           HangupCase{"Default", SIG_DFL, true}),
+                         [](const ::testing::TestParamInfo<HangupCase>& info) { return std::string(info.param.name); });

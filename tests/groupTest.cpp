@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,83 @@ TEST(Group, ChildrenChangedDuringAPass) {
     g.update();
     EXPECT_EQ(log, (std::vector<std::string>{"update late"}));
 }
+
+namespace {
+
+// A clickable with a name of its own, so that a walk can be followed.
+class Named : public Clickable {
+public:
+    explicit Named(const std::string& n) { name = n; }
+    bool isAt(double, double) override { return true; }
+};
+
+// The siblings a, b, c and d, in this order, and the ones added while they are walked.
+struct Siblings {
+    Group group{"g"};
+    std::unique_ptr<Named> a = std::make_unique<Named>("a");
+    std::unique_ptr<Named> b = std::make_unique<Named>("b");
+    std::unique_ptr<Named> c = std::make_unique<Named>("c");
+    std::unique_ptr<Named> d = std::make_unique<Named>("d");
+    std::vector<std::unique_ptr<Named>> added;
+};
+
+struct WalkCase {
+    const char* name;
+    std::function<void(Siblings&)> change;  // what c's callback does to the group
+    std::vector<std::string> visited;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupInputWalk : public ::testing::TestWithParam<WalkCase> {};
+
+}  // namespace
+
+// The input pass goes from the last child to the first over a snapshot: a sibling that leaves
+// before its turn is skipped (also when it is gone altogether), the others are visited once,
+// and one added meanwhile waits for the next pass.
+TEST_P(GroupInputWalk, CallbackThatChangesTheSiblingsLeavesTheWalkWhole) {
+    Siblings s;
+    for (Named* n : {s.a.get(), s.b.get(), s.c.get(), s.d.get()}) {
+        s.group.addChild(n);
+    }
+    s.c->setKeyDownFunc([&s](const SDL_Scancode&) {
+        GetParam().change(s);
+        return false;
+    });
+    std::vector<std::string> visited;
+    EXPECT_FALSE(s.group.input([&visited](Clickable* c) {
+        visited.push_back(c->getName());
+        return c->onKeyDown(SDL_SCANCODE_A);
+    }));
+    EXPECT_EQ(visited, GetParam().visited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupInputWalk,
+    ::testing::Values(
+        WalkCase{"Unchanged", [](Siblings&) {}, {"d", "c", "b", "a"}},
+        WalkCase{"RemovesOneNotYetVisited", [](Siblings& s) { s.group.removeChild(s.b.get()); }, {"d", "c", "a"}},
+        WalkCase{"DestroysOneNotYetVisited",
+                 [](Siblings& s) {
+                     s.group.removeChild(s.b.get());
+                     s.b.reset();
+                 },
+                 {"d", "c", "a"}},
+        WalkCase{"RemovesOneAlreadyVisited", [](Siblings& s) { s.group.removeChild(s.d.get()); },
+                 {"d", "c", "b", "a"}},
+        WalkCase{"RemovesItself", [](Siblings& s) { s.group.removeChild(s.c.get()); }, {"d", "c", "b", "a"}},
+        WalkCase{"RemovesEveryChild", [](Siblings& s) { s.group.removeChildren(false); }, {"d", "c"}},
+        // Enough of them that the live list has to grow while it is walked.
+        WalkCase{"AddsSome",
+                 [](Siblings& s) {
+                     for (int i = 0; i < 16; ++i) {
+                         s.added.push_back(std::make_unique<Named>("new"));
+                         s.group.addChild(s.added.back().get());
+                     }
+                 },
+                 {"d", "c", "b", "a"}}),
+    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 class GroupInFrame : public ::testing::Test {
 protected:

@@ -317,27 +317,44 @@ std::vector<std::string> withoutDisplay(const std::string& runtimeDir, const std
     return environmentWith({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, env);
 }
 
-// Without a display SDL would fall back to a driver that shows nothing, and the game would run
-// unseen until killed.
+// Without a display SDL falls back to its offscreen driver, which shows nothing, and the game
+// would run unseen until killed; the engine refuses that driver when nobody named it.
 TEST_F(ProgramTest, WithoutADisplayEndsAtOnceWritingNothing) {
     std::filesystem::remove("results.bin");
     ProgramRun run({}, withoutDisplay(scratch.path(), {}));
     ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game ran without a display:\n" << run.output();
     EXPECT_EQ(run.howItEnded(), "exit 0") << run.output();
-    const std::string& out = run.output();
-    EXPECT_TRUE(out.rfind("SDL_Init Error: ", 0) == 0 || out.rfind("SDL_CreateWindow Error: ", 0) == 0) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(out.find(GAME_STARTED), std::string::npos) << out;
+    EXPECT_EQ(run.output(),
+              "SDL_Init Error: No display available (the offscreen video driver shows no window; name it in "
+              "SDL_VIDEODRIVER to use it)\n");
     EXPECT_FALSE(exists("results.bin"));
 }
 
-// The invisible driver is still there for whoever asks for it, also among others. The graphics
-// libraries that the offscreen driver loads and unloads again leave allocations of their own
-// behind, so this run goes without the leak check.
-TEST_F(ProgramTest, OffscreenDriverNamedAmongOthersStillStartsTheGame) {
-    ProgramRun run({}, withoutLeakCheck(withoutDisplay(scratch.path(), {"SDL_VIDEODRIVER=x11,offscreen",
-                                                                        "SDL_RENDER_DRIVER=software"})));
+struct NamedDriverCase {
+    const char* name;
+    const char* videoDriver;  // the value of SDL_VIDEODRIVER
+};
+
+void PrintTo(const NamedDriverCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramNamedDriver : public ProgramTest, public ::testing::WithParamInterface<NamedDriverCase> {};
+
+// The invisible driver is still there for whoever names it, in any case of letters, also among
+// others. The graphics libraries that the offscreen driver loads and unloads again leave
+// allocations of their own behind, so these runs go without the leak check.
+TEST_P(ProgramNamedDriver, OffscreenDriverNamedStillStartsTheGame) {
+    const std::string named = std::string("SDL_VIDEODRIVER=") + GetParam().videoDriver;
+    ProgramRun run({}, withoutLeakCheck(withoutDisplay(scratch.path(), {named, "SDL_RENDER_DRIVER=software"})));
     expectOrderlyEnd(run, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramNamedDriver,
+                         ::testing::Values(NamedDriverCase{"AmongOthers", "x11,offscreen"},
+                                           NamedDriverCase{"InCapitals", "OFFSCREEN"},
+                                           NamedDriverCase{"InCapitalsAmongOthers", "x11,OFFSCREEN"},
+                                           NamedDriverCase{"MixedCaseFirst", "Offscreen,x11"}),
+                         [](const ::testing::TestParamInfo<NamedDriverCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

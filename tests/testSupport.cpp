@@ -17,22 +17,37 @@
 #include "group.h"
 #include "window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVELIN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVELIN_LEAK_CHECK 1
+#endif
+#endif
+#ifdef KORVELIN_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace testsupport {
 
 namespace {
 
-bool openHeadless(int width, int height, bool fullscreen) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+bool openWith(const char* videoDriver, const char* renderDriver, int width, int height, bool fullscreen) {
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    setenv("SDL_RENDER_DRIVER", renderDriver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return Engine::initialize("Korvelin", width, height, fullscreen, 20, 20);
 }
 
 }  // namespace
 
-bool openEngine(int width, int height) { return openHeadless(width, height, false); }
+bool openEngine(int width, int height) { return openWith("dummy", "software", width, height, false); }
 
-bool openEngineFullscreen(int width, int height) { return openHeadless(width, height, true); }
+bool openEngineFullscreen(int width, int height) { return openWith("dummy", "software", width, height, true); }
+
+bool openEngineWithDrivers(const char* videoDriver, const char* renderDriver) {
+    return openWith(videoDriver, renderDriver, 1280, 720, false);
+}
 
 void closeEngine() { Engine::deinitialize(); }
 
@@ -137,6 +152,14 @@ Uint32 readPixel(int x, int y) {
     SDL_RenderReadPixels(Window::getRenderer(), &r, SDL_PIXELFORMAT_RGBA8888, &pixel, 4);
     return pixel;
 }
+
+#ifdef KORVELIN_LEAK_CHECK
+LeaksIgnored::LeaksIgnored() { __lsan_disable(); }
+LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
+#else
+LeaksIgnored::LeaksIgnored() = default;
+LeaksIgnored::~LeaksIgnored() = default;
+#endif
 
 CaptureStdout::CaptureStdout() {
     std::cout.flush();

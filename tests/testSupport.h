@@ -15,6 +15,9 @@ namespace testsupport {
 bool openEngine(int width = 1280, int height = 720);
 // The same, with a fullscreen window covering the desktop.
 bool openEngineFullscreen(int width = 1280, int height = 720);
+// Opens the engine at 1280 x 720 with the named video and render drivers, as SDL_VIDEODRIVER and
+// SDL_RENDER_DRIVER name them.
+bool openEngineWithDrivers(const char* videoDriver, const char* renderDriver);
 void closeEngine();
 
 // Pushes real SDL events; they are delivered by the next Engine::runFrame (or Input::update).
@@ -40,6 +43,17 @@ int countLines(const std::string& output, const std::string& line);
 
 // Reads one pixel of the last rendered frame as 0xRRGGBBAA.
 Uint32 readPixel(int x, int y);
+
+// While one lives, what this thread allocates is not reported as leaked: for the graphics
+// libraries that the offscreen driver loads and unloads again without freeing what they hold.
+// Does nothing without the leak checker.
+class LeaksIgnored {
+public:
+    LeaksIgnored();
+    ~LeaksIgnored();
+    LeaksIgnored(const LeaksIgnored&) = delete;
+    LeaksIgnored& operator=(const LeaksIgnored&) = delete;
+};
 
 // Captures standard output between construction and take().
 class CaptureStdout {

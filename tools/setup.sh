@@ -6,9 +6,10 @@ set -euo pipefail
 mode=${1:-play}
 cd "$(dirname "$0")/.."
 
-# What building and running the game needs; the tests, benchmarks and fuzz targets need the rest.
+# What building and running the game needs; the tests, benchmarks and fuzz targets need the rest
+# (Mesa's EGL and software OpenGL give the tests a renderer with a largest texture).
 play_packages=(build-essential cmake libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
-test_packages=(pkg-config git fonts-dejavu-core
+test_packages=(pkg-config git fonts-dejavu-core libegl-mesa0 libgl1-mesa-dri
                googletest libgtest-dev libbenchmark-dev
                xvfb xauth xdotool imagemagick python3 python3-pil clang libclang-rt-14-dev)
 

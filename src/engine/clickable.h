@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "callback.h"
 #include "object.h"
 
 // A scene leaf that takes events through replaceable callbacks; each callback returns true
@@ -25,15 +26,16 @@ public:
     void setKeyDownFunc(KeyFunc f) { onKeyDownFunc = std::move(f); }
     void setOnScrollFunc(ScrollFunc f) { onScrollFunc = std::move(f); }
 
-    // The dispatchers: each calls its callback and returns its result, false when it is empty.
-    bool onClick(int x, int y, bool right) { return onClickFunc ? onClickFunc(x, y, right) : false; }
-    bool onRelease(int x, int y) { return onReleaseFunc ? onReleaseFunc(x, y) : false; }
-    bool onPoint(int x, int y) { return onPointFunc ? onPointFunc(x, y) : false; }
-    bool onIn(int x, int y) { return onInFunc ? onInFunc(x, y) : false; }
-    bool onOut(int x, int y) { return onOutFunc ? onOutFunc(x, y) : false; }
-    bool onText(const char* text) { return onTextFunc ? onTextFunc(text) : false; }
-    bool onKeyDown(const SDL_Scancode& scancode) { return onKeyDownFunc ? onKeyDownFunc(scancode) : false; }
-    bool onScroll(int sc) { return onScrollFunc ? onScrollFunc(sc) : false; }
+    // The dispatchers: each calls its callback through a copy, so the callback may replace itself
+    // or destroy this object, and returns its result; false when it is empty.
+    bool onClick(int x, int y, bool right) { return callReplaceable(onClickFunc, x, y, right); }
+    bool onRelease(int x, int y) { return callReplaceable(onReleaseFunc, x, y); }
+    bool onPoint(int x, int y) { return callReplaceable(onPointFunc, x, y); }
+    bool onIn(int x, int y) { return callReplaceable(onInFunc, x, y); }
+    bool onOut(int x, int y) { return callReplaceable(onOutFunc, x, y); }
+    bool onText(const char* text) { return callReplaceable(onTextFunc, text); }
+    bool onKeyDown(const SDL_Scancode& scancode) { return callReplaceable(onKeyDownFunc, scancode); }
+    bool onScroll(int sc) { return callReplaceable(onScrollFunc, sc); }
 
     // With true, mouse events reach the object wherever the pointer is, visible or not.
     void ignoreEventPosition(bool ign) { ignorePos = ign; }

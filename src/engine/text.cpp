@@ -4,6 +4,9 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "window.h"
 
@@ -37,6 +40,21 @@ TTF_Font* fontFor(int points) {
     return font;
 }
 
+// The text rendered in the font at that point size, wrapped at maxWidth unless it is 0; an empty
+// text as one blank. Null when the font cannot be opened or the rendering fails.
+SurfacePtr renderLine(const std::string& text, int points, const Color& color, int maxWidth) {
+    TTF_Font* font = fontFor(points);
+    if (font == nullptr) {
+        return nullptr;
+    }
+    const std::string shown = text.empty() ? std::string(" ") : text;
+    const SDL_Color c{color.getR(), color.getG(), color.getB(), color.getA()};
+    if (maxWidth != 0) {
+        return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), c, static_cast<Uint32>(maxWidth)));
+    }
+    return SurfacePtr(TTF_RenderUTF8_Blended(font, shown.c_str(), c));
+}
+
 }  // namespace
 
 Text::Text(const std::string& text, double size, const Color& color, int maxWidth)
@@ -67,24 +85,24 @@ void Text::closeFonts() { fonts().clear(); }
 
 void Text::refresh() {
     showOwned(nullptr);
-    TTF_Font* font = fontFor(pointSize(size));
-    SurfacePtr surface;
-    if (font != nullptr) {
-        const std::string shown = text.empty() ? std::string(" ") : text;
-        const SDL_Color c{color.getR(), color.getG(), color.getB(), color.getA()};
-        if (maxWidth != 0) {
-            surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), c, static_cast<Uint32>(maxWidth)));
-        } else {
-            surface.reset(TTF_RenderUTF8_Blended(font, shown.c_str(), c));
-        }
+    SurfacePtr surface = renderLine(text, pointSize(size), color, maxWidth);
+    int renderedWidth = 0;
+    int renderedHeight = 0;
+    std::optional<std::vector<SDL_Rect>> parts;
+    TexturePtr texture;
+    if (surface) {
+        renderedWidth = surface->w;
+        renderedHeight = surface->h;
+        // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
+        parts = inkedParts(surface.get());
+        // Fails for a text wider or higher than the renderer's largest texture.
+        texture = textureFromSurface(std::move(surface), false);
     }
-    if (!surface) {
+    if (!texture) {
         std::cout << "Error while creating text." << std::endl;
         return;
     }
-    width = surface->w;
-    height = surface->h;
-    // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
-    auto parts = inkedParts(surface.get());
-    showOwned(textureFromSurface(std::move(surface), false), std::move(parts));
+    width = renderedWidth;
+    height = renderedHeight;
+    showOwned(std::move(texture), std::move(parts));
 }

@@ -6,8 +6,9 @@
 #include "drawable.h"
 
 // A UTF-8 text in the program's font at size x window height / 42 points, wrapped at
-// maxWidth pixels when that is not 0. Every setter renders it again at once. Its width and
-// height are those of the last successful rendering (0 before one).
+// maxWidth pixels when that is not 0. Every setter renders it again at once; a rendering that
+// gives no texture (no font, or wider than the renderer's largest texture) prints one error line.
+// Its width and height are those of the last successful rendering (0 before one).
 class Text : public Drawable {
 public:
     Text(const std::string& text, double size, const Color& color, int maxWidth);
