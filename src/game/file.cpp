@@ -148,12 +148,15 @@ File::File(const File& f)
     }
 }
 
-File::~File() {
-    if (virusState.virus != nullptr) {
-        virusState.virus->fileRemoved();
-        if (virusState.active) {
-            virusState.virus->fileDeactivated();
-        }
+File::~File() { leaveVirus(); }
+
+void File::leaveVirus() {
+    if (virusState.virus == nullptr) {
+        return;
+    }
+    virusState.virus->fileRemoved();
+    if (virusState.active) {
+        virusState.virus->fileDeactivated();
     }
 }
 
@@ -179,8 +182,7 @@ void File::setName(const std::string& newName) {
     // Taking the file out and failing to put it back would leave it owned by nobody, so a
     // rename that the folder would refuse is refused up front.
     File* clash = holder->getFile(newName);
-    const bool readOnly = holder->getDisk() != nullptr && holder->getDisk()->isReadOnly();
-    if ((clash != nullptr && clash != this) || readOnly) {
+    if ((clash != nullptr && clash != this) || holder->onReadOnlyDisk()) {
         return;
     }
     holder->removeFile(name);
@@ -198,12 +200,7 @@ void File::setPermissions(int p) {
 }
 
 void File::setVirus(Virus* v) {
-    if (virusState.virus != nullptr) {
-        virusState.virus->fileRemoved();
-        if (virusState.active) {
-            virusState.virus->fileDeactivated();
-        }
-    }
+    leaveVirus();
     virusState.virus = v;
     virusState.active = true;
     virusState.discovered = false;

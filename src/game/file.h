@@ -67,6 +67,9 @@ protected:
     std::int32_t data = 0;
 
 private:
+    // Takes the file off its virus's counts, if it has one; the record still names the virus.
+    void leaveVirus();
+
     // Made on the first request; its deleter does nothing, since the file's owner frees it.
     std::shared_ptr<File> self;
 };

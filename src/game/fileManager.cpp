@@ -78,10 +78,6 @@ const Color& rowColor(const File* file, const File* onClipboard) {
     return PLAIN;
 }
 
-bool onReadOnlyDisk(const Folder* folder) {
-    return folder != nullptr && folder->getDisk() != nullptr && folder->getDisk()->isReadOnly();
-}
-
 }  // namespace
 
 FileManager::FileManager(int width, int height) : Group("") {
@@ -139,7 +135,7 @@ void FileManager::display(Folder* shown) {
     const Text* header = addHeader();
 
     // The background is made anew only when its colour changes.
-    const Color shade = onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND;
+    const Color shade = folder->onReadOnlyDisk() ? READ_ONLY_BACKGROUND : BACKGROUND;
     if (background->getColor() != shade) {
         background->setColor(shade);
     }
@@ -247,7 +243,7 @@ std::string FileManager::parsePermissions(int permissions) const {
 void FileManager::placeContextMenu(int x, int y) { contextMenu->setPosition(Vec2(x, y) - getPosition()); }
 
 void FileManager::showContextMenu() {
-    const bool readOnly = onReadOnlyDisk(folder);
+    const bool readOnly = folder != nullptr && folder->onReadOnlyDisk();
     if (selected == nullptr && (!clipboard.valid || readOnly)) {
         return;
     }
@@ -350,20 +346,9 @@ void FileManager::pasteCopyOf(File* source, Folder* target) {
 }
 
 void FileManager::pasteMoving(File* source, Folder* target) {
-    Folder* origin = source->getFolder();
-    if (!origin->removeFile(source->getName())) {
-        return;
-    }
-    FileAddition outcome = addFileTo(target, source);
-    if (outcome == FileAddition::REFUSED) {
-        // Back where it came from, and the clipboard keeps its address.
-        outcome = addFileTo(origin, source);
-    } else {
+    // A file that stayed or went back where it came from keeps its address on the clipboard.
+    if (moveFileTo(target, source)) {
         clipboard = FilePath();
-    }
-    // A move that filled the disk leaves the file in no folder, and nobody else holds it.
-    if (outcome != FileAddition::ADDED) {
-        delete source;
     }
 }
 

@@ -100,7 +100,7 @@ void FolderManager::doDisplay() {
 
     const Disk* disk = rootFolder->getDisk();
     // The background is made anew only when its colour changes.
-    const Color shade = disk != nullptr && disk->isReadOnly() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND;
+    const Color shade = rootFolder->onReadOnlyDisk() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND;
     if (background->getColor() != shade) {
         background->setColor(shade);
     }
@@ -189,7 +189,7 @@ void FolderManager::showContextMenu() {
     if (rootFolder == nullptr || selected == nullptr) {
         return;
     }
-    if (const Disk* disk = rootFolder->getDisk(); disk != nullptr && disk->isReadOnly()) {
+    if (rootFolder->onReadOnlyDisk()) {
         return;
     }
     contextMenu->removeChildren(true);

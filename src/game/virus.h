@@ -6,6 +6,10 @@ class File;
 class Folder;
 class Virus;
 
+// How near zero a countdown in seconds counts as run out: a virus's next harm, and the freeze
+// that a finished scan puts on the viruses, which is never held at zero.
+inline constexpr double COUNTDOWN_EPSILON = 1e-9;
+
 // The infection record that every File carries.
 struct VirusState {
     Virus* virus = nullptr;  // not owned; null for a clean file
