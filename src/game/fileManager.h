@@ -54,8 +54,6 @@ private:
 
     // The folder's name, marked when it is compressed, at the top of the list.
     const Text* addHeader();
-    // An arrow picture in the top or bottom right corner of the background.
-    void addScrollMark(const char* picture, bool atBottom);
     // The rows from the scroll position down, from height y, until the background is full.
     void addRows(double y);
     // Adds the row of one file at height y, moves y below it and returns the row's height.
@@ -68,7 +66,6 @@ private:
     void retireRows();
     // Places the menu at the window point (x, y).
     void placeContextMenu(int x, int y);
-    void addMenuItem(const std::string& label, int& width, int& height, std::function<void()> action);
     void copySelected();
     void cutSelected();
     void pasteClipboard();
