@@ -32,18 +32,6 @@ const Kind KINDS[] = {
     {100000000, 1000000000, 100, 110, 100.0, ".avi"},
 };
 
-// Read from its file by a name generation that finds it empty; once it holds words, its file is
-// not opened again.
-std::vector<std::string>& adjectiveList() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-std::vector<std::string>& nounList() {
-    static std::vector<std::string> list;
-    return list;
-}
-
 // An entry drawn with the generator; an empty list still takes its draw, so the sequence of
 // draws does not depend on whether the list could be read.
 std::string pickWord(const std::vector<std::string>& words, const char* fallback) {
@@ -107,11 +95,6 @@ std::vector<std::string> readWordList(std::istream& in) {
     return entries;
 }
 
-void forgetWordLists() {
-    adjectiveList().clear();
-    nounList().clear();
-}
-
 std::string composeName(const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns) {
     std::string adjective = pickWord(adjectives, FALLBACK_ADJECTIVE);
     std::string noun = pickWord(nouns, FALLBACK_NOUN);
@@ -158,6 +141,16 @@ void File::leaveVirus() {
     if (virusState.active) {
         virusState.virus->fileDeactivated();
     }
+}
+
+std::vector<std::string>& File::adjectiveList() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+std::vector<std::string>& File::nounList() {
+    static std::vector<std::string> list;
+    return list;
 }
 
 std::string File::genName() {

@@ -26,8 +26,6 @@ public:
     // than the one shown drops the selection. The folder must lie on a disk.
     void display(Folder* folder);
     Folder* getFolder() const { return rootFolder; }
-    // The folder the menu or the name box acts on, null without one; for checks from outside.
-    Folder* getSelected() const { return selected; }
     // Replaces the callback run with the folder whose name was left-clicked.
     void setOnClickFunc(ClickFunc f);
     // Runs a pending rebuild, then updates the children.
@@ -44,8 +42,8 @@ public:
     void diskChanged(const DiskChange& change);
 
 private:
-    // Lets the tests reach the scroll position without widening the interface.
-    friend class FolderManagerProbe;
+    // Lets the tests look inside the panel without widening its interface.
+    friend class FolderManagerInspector;
 
     // Opens the menu at the window point (x, y); the menu's corner lies at the pointer.
     void openContextMenuAt(int x, int y);

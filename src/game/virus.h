@@ -39,8 +39,6 @@ public:
     bool isAlive() const;
     // One step of the countdown on the tree below rootFolder; true when it harmed a file now.
     bool update(Folder* rootFolder);
-    // The files it made that a full disk took out again; they still count among its files.
-    const std::vector<File*>& getStrayFiles() const { return strayFiles; }
 
     bool active;
     Type type;
@@ -49,6 +47,9 @@ public:
     int activeFilesCnt;
 
 private:
+    // Lets the tests look inside the virus without widening its interface.
+    friend class VirusInspector;
+
     bool erase(Folder* rootFolder);
     bool create(Folder* rootFolder);
     bool modify(Folder* rootFolder);
