@@ -18,7 +18,6 @@
 
 namespace {
 
-const Color& BACKGROUND = palette::PANEL_GREY;
 const Color& PLAIN = palette::WHITE;
 const Color& ON_CLIPBOARD = palette::CLIPBOARD_GREY;
 const Color& DISCOVERED = palette::SOFT_RED;
@@ -76,23 +75,17 @@ const Color& rowColor(const File* file, const File* onClipboard) {
 }  // namespace
 
 FileManager::FileManager(int width, int height) : Group("") {
-    background = new Rectangle(width, height, BACKGROUND);
-    addChild(background);
-    fileGroup = new Group("");
-    addChild(fileGroup);
-    background->setOnClickFunc([this](int x, int y, bool right) {
-        if (right) {
-            showContextMenu();
-            placeContextMenu(x, y);
-        }
-        return true;
-    });
-    topFilePos = 0;
-    background->setOnScrollFunc([this](int amount) {
+    const auto openMenu = [this](int x, int y) {
+        showContextMenu();
+        placeContextMenu(x, y);
+    };
+    const auto scroll = [this](int amount) {
         topFilePos = scrolledTop(topFilePos, amount);
         display(folder);
-        return true;
-    });
+    };
+    background = panelParts::addBackground(*this, width, height, openMenu, scroll);
+    fileGroup = new Group("");
+    addChild(fileGroup);
     contextMenu = new Group("");
 }
 

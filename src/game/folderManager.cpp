@@ -11,7 +11,6 @@
 #include "utils.h"
 
 namespace {
-const Color& WRITABLE_BACKGROUND = palette::PANEL_GREY;
 const Color& WHITE = palette::WHITE;
 const Color& RED = palette::RED;
 // Above this share of the disk the usage line turns red.
@@ -33,27 +32,18 @@ void renameFolder(Folder* folder, const std::string& name) { folder->setName(nam
 
 FolderManager::FolderManager(int width, int height)
     : Group(""), contextMenu(nullptr), folderGroup(nullptr), background(nullptr), diskState(nullptr) {
-    background = new Rectangle(width, height, WRITABLE_BACKGROUND);
-    addChild(background);
+    const auto scroll = [this](int amount) {
+        topFolderPos = scrolledTop(topFolderPos, amount);
+        display(rootFolder);
+    };
+    background = panelParts::addBackground(*this, width, height, [this](int x, int y) { openContextMenuAt(x, y); },
+                                           scroll);
     folderGroup = new Group("");
     addChild(folderGroup);
-    background->setOnClickFunc([this](int x, int y, bool right) {
-        if (right) {
-            openContextMenuAt(x, y);
-        }
-        return true;
-    });
 
     diskState = new Text("Zaplnění disku: 0%", 1.0, WHITE, 0);
     addChild(diskState);
     diskState->setPosition(Vec2(10, height - diskState->getHeight()));
-
-    topFolderPos = 0;
-    background->setOnScrollFunc([this](int amount) {
-        topFolderPos = scrolledTop(topFolderPos, amount);
-        display(rootFolder);
-        return true;
-    });
 
     contextMenu = new Group("");
 }

@@ -12,6 +12,23 @@
 
 namespace panelParts {
 
+Rectangle* addBackground(Group& panel, int width, int height, std::function<void(int x, int y)> openMenu,
+                         std::function<void(int amount)> scroll) {
+    auto* background = new Rectangle(width, height, palette::PANEL_GREY);
+    panel.addChild(background);
+    background->setOnClickFunc([openMenu = std::move(openMenu)](int x, int y, bool right) {
+        if (right) {
+            openMenu(x, y);
+        }
+        return true;
+    });
+    background->setOnScrollFunc([scroll = std::move(scroll)](int amount) {
+        scroll(amount);
+        return true;
+    });
+    return background;
+}
+
 void addScrollMark(Group& marks, const Rectangle& area, ScrollMark mark) {
     const bool atBottom = mark == ScrollMark::DOWN;
     auto* picture = new Image(atBottom ? "res/arrowDown.png" : "res/arrowUp.png", 0, 0);

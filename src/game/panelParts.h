@@ -6,11 +6,17 @@
 class Group;
 class Rectangle;
 
-// What the file panel and the folder tree build alike: the scroll marks, the background's shade
-// for the disk shown, and the context menu with its items and its closing.
+// What the file panel and the folder tree build alike: the background with its shade for the disk
+// shown, the scroll marks, and the context menu with its items and its closing.
 namespace panelParts {
 
 enum class ScrollMark { UP, DOWN };
+
+// Adds the panel's background, width x height in the shade of a writable disk, as the panel's
+// next child. A right click on it runs openMenu with the window point, a turn of the wheel runs
+// scroll with its amount; both, and a left click, end there.
+Rectangle* addBackground(Group& panel, int width, int height, std::function<void(int x, int y)> openMenu,
+                         std::function<void(int amount)> scroll);
 
 // Adds the up arrow in the top right corner of area, or the down arrow in its bottom right
 // corner, to marks; the picture takes no clicks.
