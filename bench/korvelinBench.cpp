@@ -18,6 +18,7 @@
 #include "engine.h"
 #include "file.h"
 #include "fileManager.h"
+#include "fileManagerInspector.h"
 #include "firewallManager.h"
 #include "folder.h"
 #include "game.h"
@@ -28,6 +29,7 @@
 #include "scoreFiles.h"
 #include "sdlHandles.h"
 #include "taskManager.h"
+#include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
 #include "virus.h"
@@ -121,9 +123,9 @@ void makeBusy(Game* game) {
     emptyFolder(documents);
     // Long steps make every attempt at a task due; the deadlines are held so that none runs out.
     Engine::setDeltaForTesting(60.0);
-    for (int step = 0; step < 200 && tasks->getTasks().size() < 10; ++step) {
+    for (int step = 0; step < 200 && TaskManagerInspector(tasks).tasks().size() < 10; ++step) {
         tasks->taskUpdate();
-        for (const auto& entry : tasks->getTasks()) {
+        for (const auto& entry : TaskManagerInspector(tasks).tasks()) {
             if (entry.second->timeLeft != Task::NO_DEADLINE) {
                 entry.second->timeLeft = 45;
             }
@@ -152,9 +154,9 @@ void makeBusy(Game* game) {
 
 void reportBusyState(benchmark::State& state, Game* game) {
     GameInspector g(game);
-    state.counters["rows"] = static_cast<double>(g.fileManager()->getRowFiles().size());
+    state.counters["rows"] = static_cast<double>(FileManagerInspector(g.fileManager()).rowFiles().size());
     state.counters["viruses"] = static_cast<double>(g.taskManager()->getViruses().size());
-    state.counters["tasks"] = static_cast<double>(g.taskManager()->getTasks().size());
+    state.counters["tasks"] = static_cast<double>(TaskManagerInspector(g.taskManager()).tasks().size());
 }
 
 // What the idle screen draws that a frame cannot do without: its opaque backgrounds, as plain
@@ -322,7 +324,7 @@ void BM_FilePanelRebuild30(benchmark::State& state) {
     for (auto _ : state) {
         shown.panel->display(&shown.folder);
     }
-    state.counters["rows"] = static_cast<double>(shown.panel->getRowFiles().size());
+    state.counters["rows"] = static_cast<double>(FileManagerInspector(shown.panel).rowFiles().size());
 }
 BENCHMARK(BM_FilePanelRebuild30)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 
 #include "disk.h"
 #include "file.h"
+#include "fileInspector.h"
 #include "folder.h"
 #include "testSupport.h"
 
@@ -78,9 +79,9 @@ public:
         std::filesystem::create_directories("res/files");
         write("res/files/pridavna", adjectives);
         write("res/files/jmena", nouns);
-        forgetWordLists();
+        FileInspector::forgetWordLists();
     }
-    ~OwnWordLists() { forgetWordLists(); }
+    ~OwnWordLists() { FileInspector::forgetWordLists(); }
     OwnWordLists(const OwnWordLists&) = delete;
     OwnWordLists& operator=(const OwnWordLists&) = delete;
 

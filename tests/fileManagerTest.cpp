@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "file.h"
 #include "fileManager.h"
+#include "fileManagerInspector.h"
 #include "filePanelView.h"
 #include "folder.h"
 #include "image.h"
@@ -420,7 +421,7 @@ TEST_F(FileManagerTest, WheelStopsAtTheLargestScrollPosition) {
     addFile(downloads, "a");
     addFile(downloads, "b");
     panel->display(downloads);
-    std::int32_t& position = FileManagerProbe::scrollPosition(*panel);
+    std::int32_t& position = FileManagerInspector(panel).scrollPosition();
     position = INT32_MAX - 1;
     wheel(-1);
     wheel(0);
@@ -626,7 +627,7 @@ TEST_F(FileManagerTest, MenuBackgroundClosesTheMenuAndLetsTheClickThrough) {
     EXPECT_EQ(menuOf(panel), nullptr);
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
     EXPECT_EQ(handed, std::vector<std::string>{"a"}) << "the row beneath the menu did not take the click";
-    EXPECT_EQ(panel->getSelected(), downloads->getFile("a"));
+    EXPECT_EQ(FileManagerInspector(panel).selected(), downloads->getFile("a"));
 }
 
 TEST_F(FileManagerTest, NothingToOfferOpensNothingAndPrintsNothing) {

@@ -9,14 +9,6 @@
 #include "testSupport.h"
 #include "text.h"
 
-// What no public call of the file panel shows (a friend of FileManager).
-class FileManagerProbe {
-public:
-    static std::int32_t& scrollPosition(FileManager& panel) { return panel.topFilePos; }
-    // Rises by one with every build of the list (each display and each clearView).
-    static std::uint32_t builds(const FileManager& panel) { return panel.rowGeneration; }
-};
-
 // Reading and clicking the file panel's list, shared by the tests of the panel and of the
 // permission editor that lies over it.
 namespace filepanel {

@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "folder.h"
 #include "folderManager.h"
+#include "folderManagerInspector.h"
 #include "image.h"
 #include "inputDialog.h"
 #include "rectangle.h"
@@ -18,12 +19,6 @@
 #include "utils.h"
 
 using fixtures::describe;
-
-// What no public call of the tree shows (a friend of FolderManager).
-class FolderManagerProbe {
-public:
-    static std::int32_t& scrollPosition(FolderManager& panel) { return panel.topFolderPos; }
-};
 
 using testsupport::childrenOf;
 
@@ -318,7 +313,7 @@ TEST_F(FolderManagerTest, WheelStopsAtTheLargestScrollPosition) {
     Folder* root = user.getRootFolder();
     addFolder(root, "a");
     show(root);
-    std::int32_t& position = FolderManagerProbe::scrollPosition(*panel);
+    std::int32_t& position = FolderManagerInspector(panel).scrollPosition();
     position = INT32_MAX - 1;
     testsupport::pushMotion(300, 300);
     testsupport::pushWheel(-1);
@@ -498,7 +493,7 @@ TEST_F(FolderManagerTest, MenuBackgroundTakesTheClickThatClosesIt) {
     EXPECT_EQ(menu(), nullptr);
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
     EXPECT_TRUE(clicked.empty()) << "the name beneath the menu took the click";
-    EXPECT_EQ(panel->getSelected(), nullptr);
+    EXPECT_EQ(FolderManagerInspector(panel).selected(), nullptr);
 }
 
 TEST_F(FolderManagerTest, IconClickTogglesAndFallsThroughToTheBackground) {

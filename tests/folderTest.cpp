@@ -61,6 +61,43 @@ void PrintTo(const AdditionCase& c, std::ostream* os) { *os << c.name; }
 
 class FileAdditionTest : public ::testing::TestWithParam<AdditionCase> {};
 
+// A file a.txt moved from the folder "from" of a writable disk, or from its backup copy on the
+// read-only disk, and what must come of it.
+struct MoveCase {
+    enum Target { TO, FROM, SMALL_DISK, READ_ONLY_DISK };
+    enum End { IN_TARGET, IN_ORIGIN, DELETED };
+    const char* name;
+    bool offReadOnlyDisk;  // the backup copy is moved, not the file itself
+    Target target;
+    bool nameTaken;  // the folder "to" holds another a.txt
+    bool taken;      // what moveFileTo returns
+    End end;
+    std::vector<std::string> changes;  // of all three disks, in order
+};
+
+const MoveCase MOVE_CASES[] = {
+    {"IntoAnotherFolder", false, MoveCase::TO, false, true, MoveCase::IN_TARGET,
+     {"FILE_REMOVED from a.txt", "FILE_ADDED to a.txt"}},
+    {"IntoItsOwnFolder", false, MoveCase::FROM, false, true, MoveCase::IN_TARGET,
+     {"FILE_REMOVED from a.txt", "FILE_ADDED from a.txt"}},
+    {"NameTakenThere", false, MoveCase::TO, true, false, MoveCase::IN_ORIGIN,
+     {"FILE_REMOVED from a.txt", "FILE_ADDED from a.txt"}},
+    {"OntoAReadOnlyDisk", false, MoveCase::READ_ONLY_DISK, false, false, MoveCase::IN_ORIGIN,
+     {"FILE_REMOVED from a.txt", "FILE_ADDED from a.txt"}},
+    {"FillingTheTargetDisk", false, MoveCase::SMALL_DISK, false, true, MoveCase::DELETED,
+     {"FILE_REMOVED from a.txt", "FILE_REMOVED small a.txt", "FILE_ADDED small a.txt full"}},
+    {"OffAReadOnlyDisk", true, MoveCase::TO, false, false, MoveCase::IN_ORIGIN, {}},
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class FileMoveTest : public ::testing::TestWithParam<MoveCase> {
+protected:
+    Disk user{1000000000000LL, "user", false};
+    Disk small{1, "small", false};
+    Disk backup{1000000000000LL, "backup", true};
+};
+
 }  // namespace
 
 void PrintTo(FileAddition outcome, std::ostream* os) {
@@ -405,3 +442,45 @@ TEST_P(FileAdditionTest, TellsWhereTheFileEndedUp) {
 
 INSTANTIATE_TEST_SUITE_P(Additions, FileAdditionTest, ::testing::ValuesIn(ADDITION_CASES),
                          [](const ::testing::TestParamInfo<AdditionCase>& info) { return info.param.name; });
+
+// The paste of a cut file and a firewall breach move files this way: the change records come
+// in the order the disks deliver them, and a file that filled the disk is gone.
+TEST_P(FileMoveTest, EndsInTheTargetOrWhereItWas) {
+    const MoveCase& c = GetParam();
+    Folder* from = new Folder("from");
+    Folder* to = new Folder("to");
+    ASSERT_TRUE(user.getRootFolder()->addFolder(from));
+    ASSERT_TRUE(user.getRootFolder()->addFolder(to));
+    File* file = namedFile("a.txt");
+    ASSERT_TRUE(from->addFile(file));
+    if (c.nameTaken) {
+        ASSERT_TRUE(to->addFile(namedFile("a.txt")));
+    }
+    if (c.offReadOnlyDisk) {
+        ASSERT_TRUE(user.backup(&backup));
+        std::vector<File*> copies;
+        backup.getRootFolder()->getAllFilesRecursively(copies);
+        ASSERT_EQ(copies.size(), 1u);
+        file = copies[0];
+    }
+    Folder* const targets[] = {to, from, small.getRootFolder(), backup.getRootFolder()};
+    Folder* target = targets[c.target];
+    Folder* origin = file->getFolder();
+    std::vector<std::string> changes;
+    for (Disk* disk : {&user, &small, &backup}) {
+        disk->setOnChange([&changes](DiskChange change) { changes.push_back(fixtures::describe(change)); });
+    }
+    const std::weak_ptr<File> alive = file->lifetime();
+
+    EXPECT_EQ(moveFileTo(target, file), c.taken);
+    EXPECT_EQ(changes, c.changes);
+    if (c.end == MoveCase::DELETED) {
+        EXPECT_TRUE(alive.expired());
+        return;
+    }
+    ASSERT_FALSE(alive.expired());
+    EXPECT_EQ(file->getFolder(), c.end == MoveCase::IN_TARGET ? target : origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FileMoveTest, ::testing::ValuesIn(MOVE_CASES),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });

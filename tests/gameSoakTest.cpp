@@ -19,8 +19,10 @@
 #include "engine.h"
 #include "file.h"
 #include "fileManager.h"
+#include "fileManagerInspector.h"
 #include "folder.h"
 #include "folderManager.h"
+#include "folderManagerInspector.h"
 #include "game.h"
 #include "gameInspector.h"
 #include "group.h"
@@ -32,9 +34,11 @@
 #include "permissionSelector.h"
 #include "rectangle.h"
 #include "taskManager.h"
+#include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
 #include "virus.h"
+#include "virusInspector.h"
 #include "window.h"
 
 // A long headless run of the whole game under random input: after every frame the disk model,
@@ -375,7 +379,7 @@ private:
             auto it = scan.infections.find(v);
             int files = it != scan.infections.end() ? it->second.first : 0;
             int active = it != scan.infections.end() ? it->second.second : 0;
-            for (File* stray : v->getStrayFiles()) {
+            for (File* stray : VirusInspector(v).strayFiles()) {
                 const VirusState& state = stray->getVirusState();
                 if (stray->getFolder() == nullptr && state.virus == v) {
                     files += 1;
@@ -401,23 +405,25 @@ private:
     }
 
     static std::string checkPanels(GameInspector& g, const TreeScan& scan) {
-        const FileManager* list = g.fileManager();
+        FileManager* list = g.fileManager();
         if (list->getFolder() != nullptr && !scan.hasFolder(list->getFolder())) {
             return "the file panel shows a folder that is on no disk";
         }
-        if (list->getSelected() != nullptr && !scan.hasFile(list->getSelected())) {
+        const File* listSelection = FileManagerInspector(list).selected();
+        if (listSelection != nullptr && !scan.hasFile(listSelection)) {
             return "the file panel's selection is a file that is on no disk";
         }
-        for (const File* f : list->getRowFiles()) {
+        for (const File* f : FileManagerInspector(list).rowFiles()) {
             if (!scan.hasFile(f)) {
                 return "a live row of the file panel stands for a file that is on no disk";
             }
         }
-        const FolderManager* tree = g.folderManager();
+        FolderManager* tree = g.folderManager();
         if (tree->getFolder() != nullptr && !scan.hasFolder(tree->getFolder())) {
             return "the folder tree shows a folder that is on no disk";
         }
-        if (tree->getSelected() != nullptr && !scan.hasFolder(tree->getSelected())) {
+        const Folder* treeSelection = FolderManagerInspector(tree).selected();
+        if (treeSelection != nullptr && !scan.hasFolder(treeSelection)) {
             return "the folder tree's selection is a folder that is on no disk";
         }
         // The editor follows its file through moves and lets go of it when it is destroyed.
@@ -595,7 +601,7 @@ private:
             fault = where.str();
         }
 
-        const std::string record = g.taskManager()->getGameResult().serialize();
+        const std::string record = TaskManagerInspector(g.taskManager()).gameResult().serialize();
         Engine::getRoot()->removeChild(game);
         delete game;
         figures.tasks += Task::taskIdGenerator - taskIds;

@@ -23,6 +23,7 @@
 #include "engine.h"
 #include "file.h"
 #include "fileManager.h"
+#include "fileManagerInspector.h"
 #include "filePanelView.h"
 #include "firewallManager.h"
 #include "folder.h"
@@ -36,6 +37,7 @@
 #include "permissionSelector.h"
 #include "rectangle.h"
 #include "taskManager.h"
+#include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
 #include "virus.h"
@@ -475,7 +477,7 @@ TEST_F(GameTest, StartsPausedBehindTheWelcomeMessage) {
     }
     EXPECT_FALSE(inspect->isRunning());
     EXPECT_TRUE(userFolder("Stažené")->getFiles().empty());
-    EXPECT_TRUE(inspect->taskManager()->getTasks().empty());
+    EXPECT_TRUE(TaskManagerInspector(inspect->taskManager()).tasks().empty());
 }
 
 TEST_F(GameTest, WelcomeOptionStartsTheTimedWork) {
@@ -835,10 +837,10 @@ TEST_F(GameTest, CutAndPasteThroughTheFilePanelMenuSortsADownload) {
     EXPECT_EQ(userFolder("Stažené")->getFile("poznámka.txt"), nullptr);
     EXPECT_NE(filepanel::rowOf(panel, "poznámka.txt"), nullptr) << "the pasted file is not on screen";
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
-    const GameResult& result = inspect->taskManager()->getGameResult();
+    const GameResult& result = TaskManagerInspector(inspect->taskManager()).gameResult();
     EXPECT_EQ(result.filesManagedCorrectly, 1);
     EXPECT_EQ(result.filesManagedIncorrectly, 0);
-    EXPECT_TRUE(inspect->taskManager()->getDeletedData().empty()) << "a moved file counts as deleted";
+    EXPECT_TRUE(TaskManagerInspector(inspect->taskManager()).deletedData().empty()) << "a moved file counts as deleted";
 }
 
 TEST_F(GameTest, CreatesAFolderThroughTheTreeMenuAndTheNameBox) {
@@ -1177,7 +1179,7 @@ TEST_F(GameTest, SeveralDiskChangesInOneFrameRebuildEachPanelOnce) {
     FolderManager* tree = inspect->folderManager();
     const Text* treeRow = textIn(tree, "Dokumenty");
     ASSERT_NE(treeRow, nullptr);
-    const std::uint32_t builds = FileManagerProbe::builds(*panel);
+    const std::uint32_t builds = FileManagerInspector(panel).builds();
 
     // Two downloads, a virus's change of one of them and a new folder.
     Folder* downloads = userFolder("Stažené");
@@ -1186,11 +1188,11 @@ TEST_F(GameTest, SeveralDiskChangesInOneFrameRebuildEachPanelOnce) {
     ASSERT_TRUE(downloads->addFile(fixtures::namedFile("b.txt")));
     a->setPermissions(600);
     ASSERT_TRUE(userFolder("Dokumenty")->addFolder(new Folder("Nová")));
-    EXPECT_EQ(FileManagerProbe::builds(*panel), builds) << "a disk handler rebuilt the list itself";
+    EXPECT_EQ(FileManagerInspector(panel).builds(), builds) << "a disk handler rebuilt the list itself";
     EXPECT_TRUE(inspect->redrawRequired());
 
     frame();
-    EXPECT_EQ(FileManagerProbe::builds(*panel), builds + 1);
+    EXPECT_EQ(FileManagerInspector(panel).builds(), builds + 1);
     EXPECT_FALSE(inspect->redrawRequired());
     EXPECT_NE(filepanel::rowOf(panel, "a.txt"), nullptr);
     EXPECT_NE(filepanel::rowOf(panel, "b.txt"), nullptr);
@@ -1204,7 +1206,7 @@ TEST_F(GameTest, UserDiskChangesWhileBackupsAreShownReachOnlyTheTaskManager) {
     File* note = fileOf(File::TEXT, "poznámka.txt");
     ASSERT_TRUE(userFolder("Dokumenty")->addFile(note));
     EXPECT_FALSE(inspect->redrawRequired());
-    EXPECT_EQ(inspect->taskManager()->getGameResult().filesManagedCorrectly, 1);
+    EXPECT_EQ(TaskManagerInspector(inspect->taskManager()).gameResult().filesManagedCorrectly, 1);
 
     fillUserDisk();
     EXPECT_NE(inspect->gameOverWindow(), nullptr) << "a full disk behind the backups did not end the game";
@@ -1232,7 +1234,7 @@ TEST_F(GameTest, FullDiskEndsTheGameAndItsOptionEndsTheMainLoop) {
     frame(10.0);
     EXPECT_FALSE(inspect->isRunning());
 
-    const GameResult& result = inspect->taskManager()->getGameResult();
+    const GameResult& result = TaskManagerInspector(inspect->taskManager()).gameResult();
     EXPECT_EQ(result.filesManagedCorrectly, copies);
     const std::string record = result.serialize() + "\n";
 
@@ -1623,7 +1625,7 @@ public:
     // Runs frames that let no time pass until a task with (or without) a deadline is live.
     Task* waitForTask(bool withDeadline) {
         for (int i = 0; i < 500; ++i) {
-            for (const auto& entry : inspect->taskManager()->getTasks()) {
+            for (const auto& entry : TaskManagerInspector(inspect->taskManager()).tasks()) {
                 if ((entry.second->timeLeft != NO_DEADLINE_MARK) == withDeadline) {
                     return entry.second;
                 }
@@ -1647,7 +1649,7 @@ public:
         openEveryPortAndPassTheFirstAttempt();
         clickPorts({PORT_80});
         EXPECT_FALSE(inspect->firewallManager()->getPort(80).open);
-        EXPECT_TRUE(inspect->taskManager()->getDeletedData().empty());
+        EXPECT_TRUE(TaskManagerInspector(inspect->taskManager()).deletedData().empty());
         return waitForTask(true);
     }
 
@@ -1661,7 +1663,7 @@ public:
         }
         filepanel::pushDeleteThroughMenu(row);
         frame();
-        EXPECT_EQ(inspect->taskManager()->getDeletedData().size(), 1u);
+        EXPECT_EQ(TaskManagerInspector(inspect->taskManager()).deletedData().size(), 1u);
         openEveryPortAndPassTheFirstAttempt();
         return waitForTask(true);
     }
@@ -1680,7 +1682,7 @@ public:
     std::string rowText(const Task* task, std::size_t column) {
         frame(1.0);
         std::size_t index = 0;
-        const auto& tasks = inspect->taskManager()->getTasks();
+        const auto& tasks = TaskManagerInspector(inspect->taskManager()).tasks();
         auto it = tasks.begin();
         for (; it != tasks.end() && it->second != task; ++it) {
             ++index;

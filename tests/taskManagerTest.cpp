@@ -19,6 +19,7 @@
 #include "firewallManager.h"
 #include "folder.h"
 #include "taskManager.h"
+#include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
 #include "virus.h"
@@ -165,8 +166,10 @@ protected:
         return order[index];
     }
 
+    TaskManagerInspector inspector() const { return TaskManagerInspector(manager.get()); }
+
     Task* liveTask(const std::string& prefix) const {
-        for (const auto& entry : manager->getTasks()) {
+        for (const auto& entry : inspector().tasks()) {
             if (startsWith(entry.second->getName(), prefix)) {
                 return entry.second;
             }
@@ -293,7 +296,7 @@ TEST_F(TaskManagerTest, ReadsTheDifficultyAsFormattedInput) {
         testsupport::CaptureStdout capture;
         auto probe = std::make_unique<TaskManager>(nullptr, nullptr, nullptr, nullptr, nullptr, firewall.get());
         const std::string output = capture.take();
-        EXPECT_EQ(probe->getDifficulty(), c.difficulty) << '"' << c.content << '"';
+        EXPECT_EQ(TaskManagerInspector(probe.get()).difficulty(), c.difficulty) << '"' << c.content << '"';
         EXPECT_EQ(output, c.present ? "DIFFICULTY " + std::to_string(c.difficulty) + "\n" : "")
             << '"' << c.content << '"';
     }
@@ -352,7 +355,7 @@ TEST_F(TaskManagerTest, EachTimerFirstComesDueAfterItsOwnDelay) {
     };
     const Case cases[] = {
         {"list and score refresh", 1.0, [&] { return scoreText()->getText() != "Skóre: 00000"; }},
-        {"breach check", 3.0, [&] { return manager->getGameResult().numFirewallBreaches == 1; }},
+        {"breach check", 3.0, [&] { return inspector().gameResult().numFirewallBreaches == 1; }},
         {"download", 5.0, [&] { return !eventsStarting("file:").empty(); }},
         {"task attempt", 7.0, [&] { return liveTask("Obnov") != nullptr || liveTask("Otevři") != nullptr; }},
     };
@@ -391,7 +394,7 @@ TEST_F(TaskManagerTest, ATaskAttemptDrawingZeroWithNothingOnRecordMakesNoTask) {
         start();
         // Everything before the first task attempt, which is then one second away.
         step(6.0);
-        ASSERT_TRUE(manager->getDeletedData().empty());
+        ASSERT_TRUE(inspector().deletedData().empty());
         events.clear();
         Engine::seedRandom(attempt.seed);
         step(1.0);
@@ -500,7 +503,7 @@ TEST_F(TaskManagerTest, InfectedDownloadsShareOneVirusTaskUntilEveryVirusIsGone)
     step(0.01);
     EXPECT_EQ(eventsStarting("finished:Najdi"),
               std::vector<std::string>{"finished:Najdi a zlikviduj všechny viry v systému.:úspěšně"});
-    EXPECT_EQ(manager->getGameResult().virusesDefeated, 3);
+    EXPECT_EQ(inspector().gameResult().virusesDefeated, 3);
     EXPECT_EQ(liveTask("Najdi"), nullptr);
 
     // The next infected download opens a new task for one virus.
@@ -529,7 +532,7 @@ TEST_P(TaskManagerRestoreTest, ARestoreTaskFinishesByItsFileOrByItsDeadline) {
     doc->addFile(lost);
     doc->removeFile("dopis.txt");
     std::unique_ptr<File> kept(lost);
-    ASSERT_EQ(manager->getDeletedData().size(), 1u);
+    ASSERT_EQ(inspector().deletedData().size(), 1u);
 
     const double delta = 1.0;
     int made = -1;
@@ -545,7 +548,7 @@ TEST_P(TaskManagerRestoreTest, ARestoreTaskFinishesByItsFileOrByItsDeadline) {
     EXPECT_EQ(task->pointsGain, 100);
     EXPECT_EQ(task->pointsLose, -100);
     EXPECT_EQ(task->timeLeft, 45 - delta);
-    EXPECT_TRUE(manager->getDeletedData().empty());
+    EXPECT_TRUE(inspector().deletedData().empty());
     EXPECT_EQ(eventsStarting("task:Obnov").size(), 1u);
 
     if (c.restored) {
@@ -561,8 +564,8 @@ TEST_P(TaskManagerRestoreTest, ARestoreTaskFinishesByItsFileOrByItsDeadline) {
     EXPECT_EQ(eventsStarting("finished:Obnov"), std::vector<std::string>{finished});
     // Left alone, it goes at the first update after its 45 seconds have run below zero.
     EXPECT_EQ(updates - made, c.restored ? 1 : 46);
-    EXPECT_EQ(manager->getGameResult().numUndeleteCorrect, c.correct);
-    EXPECT_EQ(manager->getGameResult().numUndeleteIncorrect, c.incorrect);
+    EXPECT_EQ(inspector().gameResult().numUndeleteCorrect, c.correct);
+    EXPECT_EQ(inspector().gameResult().numUndeleteIncorrect, c.incorrect);
     EXPECT_EQ(liveTask("Obnov"), nullptr);
 }
 
@@ -594,7 +597,7 @@ TEST_F(TaskManagerTest, RestoreTasksReadyTogetherFinishOnePerUpdateOldestFirst) 
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0], "finished:" + made[0].substr(5) + ":úspěšně");
     EXPECT_EQ(both[1], "finished:" + made[1].substr(5) + ":úspěšně");
-    EXPECT_EQ(manager->getGameResult().numUndeleteCorrect, 2);
+    EXPECT_EQ(inspector().gameResult().numUndeleteCorrect, 2);
 }
 
 TEST_F(TaskManagerTest, APortTaskIsDoneInTheUpdateItsPortIsOpenOrIgnoredAfter25Seconds) {
@@ -622,8 +625,8 @@ TEST_F(TaskManagerTest, APortTaskIsDoneInTheUpdateItsPortIsOpenOrIgnoredAfter25S
         EXPECT_EQ(updates, open ? 1 : 26);
         EXPECT_EQ(eventsStarting("finished:Otevři"),
                   std::vector<std::string>{"finished:" + name + ":" + (open ? "úspěšně" : "neúspěšně")});
-        EXPECT_EQ(manager->getGameResult().firewallTasksDone, open ? 1 : 0);
-        EXPECT_EQ(manager->getGameResult().firewallTasksIgnored, open ? 0 : 1);
+        EXPECT_EQ(inspector().gameResult().firewallTasksDone, open ? 1 : 0);
+        EXPECT_EQ(inspector().gameResult().firewallTasksIgnored, open ? 0 : 1);
         if (open) {
             openPort(number, false);
         }
@@ -643,7 +646,7 @@ TEST_F(TaskManagerTest, ATimedTaskStillRunsOutAfterOneVeryLongFrame) {
         return !eventsStarting("finished:Otevři").empty();
     }));
     EXPECT_EQ(updates, 2);
-    EXPECT_EQ(manager->getGameResult().firewallTasksIgnored, 1);
+    EXPECT_EQ(inspector().gameResult().firewallTasksIgnored, 1);
 }
 
 TEST_F(TaskManagerTest, OnlyAnOpenFtpPortLetsABreachIn) {
@@ -665,7 +668,7 @@ TEST_F(TaskManagerTest, OnlyAnOpenFtpPortLetsABreachIn) {
         File* f = fileOf(File::TEXT, "zprava.txt", 644);
         dwn->addFile(f);
         step(3.0);
-        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, c.breaches) << c.what;
+        EXPECT_EQ(inspector().gameResult().numFirewallBreaches, c.breaches) << c.what;
         EXPECT_EQ(f->getFolder(), dwn) << c.what;
         disk.reset();
         manager.reset();
@@ -691,11 +694,11 @@ TEST_F(TaskManagerTest, TheNextBreachCheckComesTenToTwentySecondsLaterBothEndsIn
         // Nothing else is due at 3 s, so the check's new wait takes the first value.
         Engine::seedRandom(c.seed);
         step(3.0);
-        ASSERT_EQ(manager->getGameResult().numFirewallBreaches, 1);
+        ASSERT_EQ(inspector().gameResult().numFirewallBreaches, 1);
         step(c.wait - justShort);
-        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 1);
+        EXPECT_EQ(inspector().gameResult().numFirewallBreaches, 1);
         step(justShort);
-        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 2);
+        EXPECT_EQ(inspector().gameResult().numFirewallBreaches, 2);
         disk.reset();
         manager.reset();
     }
@@ -726,9 +729,9 @@ TEST_F(TaskManagerTest, ABreachMovesAFileBetweenTwoDifferentSortingFolders) {
 
         Engine::seedRandom(c.draws.seed);
         step(3.0);
-        EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 1) << c.what;
+        EXPECT_EQ(inspector().gameResult().numFirewallBreaches, 1) << c.what;
         EXPECT_EQ(f->getFolder(), c.nameTakenAtDestination ? src : dest) << c.what;
-        EXPECT_TRUE(manager->getDeletedData().empty()) << c.what;
+        EXPECT_TRUE(inspector().deletedData().empty()) << c.what;
         disk.reset();
         manager.reset();
     }
@@ -783,7 +786,7 @@ TEST_F(TaskManagerTest, ABreachIntoAFullDiskFreesTheFileTheDiskTookOut) {
 
     step(3.0);
     EXPECT_TRUE(fullDisk);
-    EXPECT_EQ(manager->getGameResult().numFirewallBreaches, 1);
+    EXPECT_EQ(inspector().gameResult().numFirewallBreaches, 1);
     std::size_t left = 0;
     for (int i = 0; i < 4; ++i) {
         left += breachFolder(i)->getFiles().size();
@@ -837,7 +840,7 @@ TEST_P(TaskManagerRecountTest, CountsTheSortingFoldersAfterEveryChange) {
     doc->addFile(fileOf(File::TEXT, "vzor.txt", 644));
     at->addFile(fileOf(c.type, "pokus", c.permissions));
 
-    const GameResult& r = manager->getGameResult();
+    const GameResult& r = inspector().gameResult();
     EXPECT_EQ(r.filesManagedCorrectly, c.good + 1) << c.what;
     EXPECT_EQ(r.filesManagedIncorrectly, c.bad) << c.what;
     EXPECT_EQ(r.numWrongPermissions, c.wrongPermissions) << c.what;
@@ -899,9 +902,9 @@ TEST_F(TaskManagerTest, RemovedFilesAreRecordedAndAnAdditionErasesOnlyTheOldestW
     doc->addFile(original);
     // A cut and paste leaves nothing on record.
     doc->removeFile("puvodni.txt");
-    ASSERT_EQ(manager->getDeletedData().size(), 1u);
+    ASSERT_EQ(inspector().deletedData().size(), 1u);
     img->addFile(original);
-    EXPECT_TRUE(manager->getDeletedData().empty());
+    EXPECT_TRUE(inspector().deletedData().empty());
 
     File* copy = new File(*original);
     copy->setName("kopie.txt");
@@ -913,11 +916,11 @@ TEST_F(TaskManagerTest, RemovedFilesAreRecordedAndAnAdditionErasesOnlyTheOldestW
     vid->removeFile("kopie.txt");
     using Entries = std::vector<std::pair<std::string, std::int32_t>>;
     const std::int32_t data = original->getData();
-    EXPECT_EQ(manager->getDeletedData(),
+    EXPECT_EQ(inspector().deletedData(),
               (Entries{{"puvodni.txt", data}, {"jiny.txt", unrelated->getData()}, {"kopie.txt", data}}));
 
     dwn->addFile(copy);
-    EXPECT_EQ(manager->getDeletedData(), (Entries{{"jiny.txt", unrelated->getData()}, {"kopie.txt", data}}));
+    EXPECT_EQ(inspector().deletedData(), (Entries{{"jiny.txt", unrelated->getData()}, {"kopie.txt", data}}));
     delete original;
     delete unrelated;
 }
@@ -940,7 +943,7 @@ TEST_F(TaskManagerTest, TheListNumbersItsRowsInIdOrderAndClosesUpWhenOneFinishes
     int n = 1;
     double y = 100.0;
     auto row = texts.begin();
-    for (const auto& entry : manager->getTasks()) {
+    for (const auto& entry : inspector().tasks()) {
         const Task* task = entry.second;
         std::vector<std::string> want = {
             std::to_string(n) + ". " + task->getName(), "Možný zisk: " + std::to_string(task->pointsGain),
@@ -973,7 +976,7 @@ TEST_F(TaskManagerTest, TheListNumbersItsRowsInIdOrderAndClosesUpWhenOneFinishes
     ASSERT_TRUE(stepUntil(0.01, 10, [&] { return liveTask("Otevři") == nullptr; }));
     manager->refresh();
     texts = rows();
-    ASSERT_EQ(texts.size(), 5 * manager->getTasks().size());
+    ASSERT_EQ(texts.size(), 5 * inspector().tasks().size());
     n = 1;
     for (std::size_t i = 0; i < texts.size(); i += 5) {
         const std::string title = dynamic_cast<Text*>(texts[i])->getText();

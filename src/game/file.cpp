@@ -32,18 +32,6 @@ const Kind KINDS[] = {
     {100000000, 1000000000, 100, 110, 100.0, ".avi"},
 };
 
-// Read from its file by a name generation that finds it empty; once it holds words, its file is
-// not opened again.
-std::vector<std::string>& adjectiveList() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-std::vector<std::string>& nounList() {
-    static std::vector<std::string> list;
-    return list;
-}
-
 // An entry drawn with the generator; an empty list still takes its draw, so the sequence of
 // draws does not depend on whether the list could be read.
 std::string pickWord(const std::vector<std::string>& words, const char* fallback) {
@@ -107,11 +95,6 @@ std::vector<std::string> readWordList(std::istream& in) {
     return entries;
 }
 
-void forgetWordLists() {
-    adjectiveList().clear();
-    nounList().clear();
-}
-
 std::string composeName(const std::vector<std::string>& adjectives, const std::vector<std::string>& nouns) {
     std::string adjective = pickWord(adjectives, FALLBACK_ADJECTIVE);
     std::string noun = pickWord(nouns, FALLBACK_NOUN);
@@ -148,13 +131,26 @@ File::File(const File& f)
     }
 }
 
-File::~File() {
-    if (virusState.virus != nullptr) {
-        virusState.virus->fileRemoved();
-        if (virusState.active) {
-            virusState.virus->fileDeactivated();
-        }
+File::~File() { leaveVirus(); }
+
+void File::leaveVirus() {
+    if (virusState.virus == nullptr) {
+        return;
     }
+    virusState.virus->fileRemoved();
+    if (virusState.active) {
+        virusState.virus->fileDeactivated();
+    }
+}
+
+std::vector<std::string>& File::adjectiveList() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+std::vector<std::string>& File::nounList() {
+    static std::vector<std::string> list;
+    return list;
 }
 
 std::string File::genName() {
@@ -179,8 +175,7 @@ void File::setName(const std::string& newName) {
     // Taking the file out and failing to put it back would leave it owned by nobody, so a
     // rename that the folder would refuse is refused up front.
     File* clash = holder->getFile(newName);
-    const bool readOnly = holder->getDisk() != nullptr && holder->getDisk()->isReadOnly();
-    if ((clash != nullptr && clash != this) || readOnly) {
+    if ((clash != nullptr && clash != this) || holder->onReadOnlyDisk()) {
         return;
     }
     holder->removeFile(name);
@@ -198,12 +193,7 @@ void File::setPermissions(int p) {
 }
 
 void File::setVirus(Virus* v) {
-    if (virusState.virus != nullptr) {
-        virusState.virus->fileRemoved();
-        if (virusState.active) {
-            virusState.virus->fileDeactivated();
-        }
-    }
+    leaveVirus();
     virusState.virus = v;
     virusState.active = true;
     virusState.discovered = false;

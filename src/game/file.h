@@ -67,6 +67,16 @@ protected:
     std::int32_t data = 0;
 
 private:
+    // Lets the tests put word lists of their own in place, and go back to the shipped ones.
+    friend class FileInspector;
+
+    // Takes the file off its virus's counts, if it has one; the record still names the virus.
+    void leaveVirus();
+    // The word lists of the name generation, read from their files by a generation that finds
+    // them empty; once a list holds words, its file is not opened again.
+    static std::vector<std::string>& adjectiveList();
+    static std::vector<std::string>& nounList();
+
     // Made on the first request; its deleter does nothing, since the file's owner frees it.
     std::shared_ptr<File> self;
 };
@@ -85,10 +95,6 @@ int rightPermissions(File::Type type);
 
 // The entries of a word list: one per line, LF or CR LF; a last line without a break counts.
 std::vector<std::string> readWordList(std::istream& in);
-
-// Empties the word lists, so that the next name generation reads both files again (the
-// tests use it to put lists of their own in place, and to go back to the shipped ones).
-void forgetWordLists();
 
 // Draws an adjective, then a noun, and joins them with a blank. An empty list stands in
 // with a fixed word, so a name can always be made.

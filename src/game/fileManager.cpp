@@ -7,10 +7,10 @@
 #include "callback.h"
 #include "color.h"
 #include "disk.h"
-#include "engine.h"
 #include "file.h"
 #include "folder.h"
 #include "image.h"
+#include "panelParts.h"
 #include "rectangle.h"
 #include "text.h"
 #include "utils.h"
@@ -18,15 +18,9 @@
 
 namespace {
 
-const Color& BACKGROUND = palette::PANEL_GREY;
-const Color& READ_ONLY_BACKGROUND = palette::READ_ONLY_BACKGROUND;
-const Color& MENU_BACKGROUND = palette::DARK_GREY;
 const Color& PLAIN = palette::WHITE;
 const Color& ON_CLIPBOARD = palette::CLIPBOARD_GREY;
 const Color& DISCOVERED = palette::SOFT_RED;
-
-const char* const ARROW_UP = "res/arrowUp.png";
-const char* const ARROW_DOWN = "res/arrowDown.png";
 
 const char* iconFor(File::Type type) {
     switch (type) {
@@ -78,30 +72,20 @@ const Color& rowColor(const File* file, const File* onClipboard) {
     return PLAIN;
 }
 
-bool onReadOnlyDisk(const Folder* folder) {
-    return folder != nullptr && folder->getDisk() != nullptr && folder->getDisk()->isReadOnly();
-}
-
 }  // namespace
 
 FileManager::FileManager(int width, int height) : Group("") {
-    background = new Rectangle(width, height, BACKGROUND);
-    addChild(background);
-    fileGroup = new Group("");
-    addChild(fileGroup);
-    background->setOnClickFunc([this](int x, int y, bool right) {
-        if (right) {
-            showContextMenu();
-            placeContextMenu(x, y);
-        }
-        return true;
-    });
-    topFilePos = 0;
-    background->setOnScrollFunc([this](int amount) {
+    const auto openMenu = [this](int x, int y) {
+        showContextMenu();
+        placeContextMenu(x, y);
+    };
+    const auto scroll = [this](int amount) {
         topFilePos = scrolledTop(topFilePos, amount);
         display(folder);
-        return true;
-    });
+    };
+    background = panelParts::addBackground(*this, width, height, openMenu, scroll);
+    fileGroup = new Group("");
+    addChild(fileGroup);
     contextMenu = new Group("");
 }
 
@@ -137,15 +121,9 @@ void FileManager::display(Folder* shown) {
     folder = shown;
 
     const Text* header = addHeader();
-
-    // The background is made anew only when its colour changes.
-    const Color shade = onReadOnlyDisk(folder) ? READ_ONLY_BACKGROUND : BACKGROUND;
-    if (background->getColor() != shade) {
-        background->setColor(shade);
-    }
-
+    panelParts::shadeBackground(*background, folder->onReadOnlyDisk());
     if (topFilePos != 0) {
-        addScrollMark(ARROW_UP, false);
+        panelParts::addScrollMark(*fileGroup, *background, panelParts::ScrollMark::UP);
     }
     addRows(header->getHeight());
 }
@@ -160,13 +138,6 @@ const Text* FileManager::addHeader() {
     return header;
 }
 
-void FileManager::addScrollMark(const char* picture, bool atBottom) {
-    auto mark = new Image(picture, 0, 0);
-    fileGroup->addChild(mark);
-    const int y = atBottom ? background->getHeight() - mark->getHeight() : 0;
-    mark->setPosition(Vec2(background->getWidth() - mark->getWidth(), y));
-}
-
 void FileManager::addRows(double y) {
     const File* onClipboard = clipboard.valid ? getFileFromPath(clipboard) : nullptr;
     std::int32_t index = 0;
@@ -176,7 +147,7 @@ void FileManager::addRows(double y) {
         }
         const int rowHeight = addRow(file, rowColor(file, onClipboard), y);
         if (y > background->getHeight() - rowHeight) {
-            addScrollMark(ARROW_DOWN, true);
+            panelParts::addScrollMark(*fileGroup, *background, panelParts::ScrollMark::DOWN);
             break;
         }
     }
@@ -247,60 +218,44 @@ std::string FileManager::parsePermissions(int permissions) const {
 void FileManager::placeContextMenu(int x, int y) { contextMenu->setPosition(Vec2(x, y) - getPosition()); }
 
 void FileManager::showContextMenu() {
-    const bool readOnly = onReadOnlyDisk(folder);
+    const bool readOnly = folder != nullptr && folder->onReadOnlyDisk();
     if (selected == nullptr && (!clipboard.valid || readOnly)) {
         return;
     }
-    contextMenu->removeChildren(true);
-    Engine::setInputRoot(contextMenu);
-    addChild(contextMenu);
+    // False: a click that reaches the open menu through the whole scene goes on beneath it.
+    Rectangle* menuBackground = panelParts::openMenu(*this, *contextMenu, [this] { hideContextMenu(); }, false);
 
     int width = 0;
     int height = 0;
-    auto menuBackground = new Rectangle(0, 0, MENU_BACKGROUND);
-    contextMenu->addChild(menuBackground);
-    menuBackground->ignoreEventPosition(true);
-    // False: a click that reaches the open menu through the whole scene goes on beneath it.
-    menuBackground->setOnClickFunc([this](int, int, bool) {
-        hideContextMenu();
-        return false;
-    });
-
+    // Every item acts, then closes the menu.
+    const auto addItem = [this, &width, &height](const char* label, void (FileManager::*act)()) {
+        const auto actThenClose = [this, act] {
+            (this->*act)();
+            hideContextMenu();
+        };
+        panelParts::addMenuItem(*contextMenu, label, actThenClose, width, height);
+    };
     if (readOnly) {
         if (selected != nullptr) {
-            addMenuItem("Kopírovat soubor", width, height, [this] { copySelected(); });
+            addItem("Kopírovat soubor", &FileManager::copySelected);
         }
     } else {
         if (selected != nullptr) {
-            addMenuItem("Vyjmout soubor", width, height, [this] { cutSelected(); });
+            addItem("Vyjmout soubor", &FileManager::cutSelected);
         }
         if (clipboard.valid) {
-            addMenuItem("Vložit soubor", width, height, [this] { pasteClipboard(); });
+            addItem("Vložit soubor", &FileManager::pasteClipboard);
         }
         if (selected != nullptr) {
-            addMenuItem("Smazat soubor", width, height, [this] { deleteSelected(); });
+            addItem("Smazat soubor", &FileManager::deleteSelected);
         }
     }
     menuBackground->setWidth(width);
     menuBackground->setHeight(height);
 }
 
-void FileManager::addMenuItem(const std::string& label, int& width, int& height, std::function<void()> action) {
-    auto item = new Text(label, 1.0, PLAIN, 0);
-    item->setPosition(Vec2(0, height));
-    width = std::max(width, item->getWidth());
-    height += item->getHeight();
-    contextMenu->addChild(item);
-    item->setOnClickFunc([this, action](int, int, bool) {
-        action();
-        hideContextMenu();
-        return true;
-    });
-}
-
 void FileManager::hideContextMenu() {
-    Engine::setInputRoot(nullptr);
-    removeChild(contextMenu);
+    panelParts::closeMenu(*this, *contextMenu);
     selected = nullptr;
 }
 
@@ -350,20 +305,9 @@ void FileManager::pasteCopyOf(File* source, Folder* target) {
 }
 
 void FileManager::pasteMoving(File* source, Folder* target) {
-    Folder* origin = source->getFolder();
-    if (!origin->removeFile(source->getName())) {
-        return;
-    }
-    FileAddition outcome = addFileTo(target, source);
-    if (outcome == FileAddition::REFUSED) {
-        // Back where it came from, and the clipboard keeps its address.
-        outcome = addFileTo(origin, source);
-    } else {
+    // A file that stayed or went back where it came from keeps its address on the clipboard.
+    if (moveFileTo(target, source)) {
         clipboard = FilePath();
-    }
-    // A move that filled the disk leaves the file in no folder, and nobody else holds it.
-    if (outcome != FileAddition::ADDED) {
-        delete source;
     }
 }
 

@@ -32,10 +32,6 @@ public:
     void clearView();
     // The folder shown, null while the panel is empty.
     Folder* getFolder() const { return folder; }
-    // The file the open menu acts on, null without one; for checks from outside.
-    File* getSelected() const { return selected; }
-    // The files of the rows that may still act; for checks from outside.
-    const std::vector<const File*>& getRowFiles() const { return rowFiles; }
     // Called with the file of a left-clicked row.
     void setOnClickFunc(ClickFunc f);
     // The text form of a permission number, e.g. 644 gives "rw- r-- r-- (644)".
@@ -49,13 +45,11 @@ public:
     void diskChanged(const DiskChange& change);
 
 private:
-    // Lets the tests reach the scroll position and count the builds without widening the interface.
-    friend class FileManagerProbe;
+    // Lets the tests look inside the panel without widening its interface.
+    friend class FileManagerInspector;
 
     // The folder's name, marked when it is compressed, at the top of the list.
     const Text* addHeader();
-    // An arrow picture in the top or bottom right corner of the background.
-    void addScrollMark(const char* picture, bool atBottom);
     // The rows from the scroll position down, from height y, until the background is full.
     void addRows(double y);
     // Adds the row of one file at height y, moves y below it and returns the row's height.
@@ -68,7 +62,6 @@ private:
     void retireRows();
     // Places the menu at the window point (x, y).
     void placeContextMenu(int x, int y);
-    void addMenuItem(const std::string& label, int& width, int& height, std::function<void()> action);
     void copySelected();
     void cutSelected();
     void pasteClipboard();

@@ -217,3 +217,20 @@ FileAddition addFileTo(Folder* folder, File* file) {
     }
     return file->getFolder() != nullptr ? FileAddition::ADDED : FileAddition::TAKEN_OUT;
 }
+
+bool moveFileTo(Folder* target, File* file) {
+    Folder* origin = file->getFolder();
+    if (!origin->removeFile(file->getName())) {
+        return false;
+    }
+    FileAddition outcome = addFileTo(target, file);
+    const bool taken = outcome != FileAddition::REFUSED;
+    if (!taken) {
+        outcome = addFileTo(origin, file);
+    }
+    // A move that filled the disk leaves the file in no folder, and nobody else holds it.
+    if (outcome != FileAddition::ADDED) {
+        delete file;
+    }
+    return taken;
+}

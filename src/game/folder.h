@@ -79,11 +79,11 @@ public:
     Disk* getDisk() const { return disk; }
     const FileSet& getFiles() const { return files; }
     const FolderSet& getFolders() const { return folders; }
+    // Whether the folder lies on a disk marked read-only; false in a free-standing tree.
+    bool onReadOnlyDisk() const;
 
 private:
     friend struct FolderComparator;
-
-    bool onReadOnlyDisk() const;
 
     std::string name;
     bool compressed = false;
@@ -104,3 +104,7 @@ enum class FileAddition {
 
 // Folder::addFile, telling the three outcomes apart.
 FileAddition addFileTo(Folder* folder, File* file);
+// Takes the file (which lies in a folder) out of its folder and adds it to target, putting it
+// back where it was when target refuses it; a file that ends in no folder, having filled the
+// disk, is deleted. True when target took it; false when it stayed or went back.
+bool moveFileTo(Folder* target, File* file);

@@ -2,18 +2,15 @@
 
 #include "callback.h"
 #include "disk.h"
-#include "engine.h"
 #include "folder.h"
 #include "image.h"
 #include "inputDialog.h"
+#include "panelParts.h"
 #include "rectangle.h"
 #include "text.h"
 #include "utils.h"
 
 namespace {
-const Color& WRITABLE_BACKGROUND = palette::PANEL_GREY;
-const Color& READ_ONLY_BACKGROUND = palette::READ_ONLY_BACKGROUND;
-const Color& MENU_BACKGROUND = palette::DARK_GREY;
 const Color& WHITE = palette::WHITE;
 const Color& RED = palette::RED;
 // Above this share of the disk the usage line turns red.
@@ -35,27 +32,18 @@ void renameFolder(Folder* folder, const std::string& name) { folder->setName(nam
 
 FolderManager::FolderManager(int width, int height)
     : Group(""), contextMenu(nullptr), folderGroup(nullptr), background(nullptr), diskState(nullptr) {
-    background = new Rectangle(width, height, WRITABLE_BACKGROUND);
-    addChild(background);
+    const auto scroll = [this](int amount) {
+        topFolderPos = scrolledTop(topFolderPos, amount);
+        display(rootFolder);
+    };
+    background = panelParts::addBackground(*this, width, height, [this](int x, int y) { openContextMenuAt(x, y); },
+                                           scroll);
     folderGroup = new Group("");
     addChild(folderGroup);
-    background->setOnClickFunc([this](int x, int y, bool right) {
-        if (right) {
-            openContextMenuAt(x, y);
-        }
-        return true;
-    });
 
     diskState = new Text("Zaplnění disku: 0%", 1.0, WHITE, 0);
     addChild(diskState);
     diskState->setPosition(Vec2(10, height - diskState->getHeight()));
-
-    topFolderPos = 0;
-    background->setOnScrollFunc([this](int amount) {
-        topFolderPos = scrolledTop(topFolderPos, amount);
-        display(rootFolder);
-        return true;
-    });
 
     contextMenu = new Group("");
 }
@@ -98,27 +86,15 @@ void FolderManager::doDisplay() {
     FolderListing listing;
     rootFolder->getAllFoldersRecursively(listing, false, 0);
 
-    const Disk* disk = rootFolder->getDisk();
-    // The background is made anew only when its colour changes.
-    const Color shade = disk != nullptr && disk->isReadOnly() ? READ_ONLY_BACKGROUND : WRITABLE_BACKGROUND;
-    if (background->getColor() != shade) {
-        background->setColor(shade);
-    }
-
+    panelParts::shadeBackground(*background, rootFolder->onReadOnlyDisk());
     if (topFolderPos != 0) {
-        addScrollMark("res/arrowUp.png", false);
+        panelParts::addScrollMark(*folderGroup, *background, panelParts::ScrollMark::UP);
     }
     addRows(listing);
+    const Disk* disk = rootFolder->getDisk();
     if (disk != nullptr) {
         writeUsage(*disk);
     }
-}
-
-void FolderManager::addScrollMark(const char* picture, bool atBottom) {
-    auto* mark = new Image(picture, 0, 0);
-    const int y = atBottom ? background->getHeight() - mark->getHeight() : 0;
-    mark->setPosition(Vec2(background->getWidth() - mark->getWidth(), y));
-    folderGroup->addChild(mark);
 }
 
 void FolderManager::addRows(const FolderListing& listing) {
@@ -130,7 +106,7 @@ void FolderManager::addRows(const FolderListing& listing) {
         }
         const int iconHeight = addRow(folder, depth, y);
         if (background->getHeight() - iconHeight - diskState->getHeight() < y) {
-            addScrollMark("res/arrowDown.png", true);
+            panelParts::addScrollMark(*folderGroup, *background, panelParts::ScrollMark::DOWN);
             break;
         }
     }
@@ -189,57 +165,33 @@ void FolderManager::showContextMenu() {
     if (rootFolder == nullptr || selected == nullptr) {
         return;
     }
-    if (const Disk* disk = rootFolder->getDisk(); disk != nullptr && disk->isReadOnly()) {
+    if (rootFolder->onReadOnlyDisk()) {
         return;
     }
-    contextMenu->removeChildren(true);
-    Engine::setInputRoot(contextMenu);
-    addChild(contextMenu);
-
-    auto* menuBackground = new Rectangle(0, 0, MENU_BACKGROUND);
-    contextMenu->addChild(menuBackground);
-    menuBackground->ignoreEventPosition(true);
     // Takes every click that misses the items, so nothing beneath the menu sees it.
-    menuBackground->setOnClickFunc([this](int, int, bool) {
-        hideContextMenu();
-        return true;
-    });
+    Rectangle* menuBackground = panelParts::openMenu(*this, *contextMenu, [this] { hideContextMenu(); }, true);
 
-    int y = 0;
     int width = 0;
-    addMenuItem("Vytvořit složku", [this] { askForName(createSubfolder); }, y, width);
+    int height = 0;
+    // Each action closes the menu itself: the create and rename items keep the selection for the name box.
+    panelParts::addMenuItem(*contextMenu, "Vytvořit složku", [this] { askForName(createSubfolder); }, width, height);
     if (selected->getFlag(Folder::CAN_BE_RENAMED) != 0) {
-        addMenuItem("Přejmenovat složku", [this] { askForName(renameFolder); }, y, width);
+        panelParts::addMenuItem(*contextMenu, "Přejmenovat složku", [this] { askForName(renameFolder); }, width,
+                                height);
     }
     if (selected->getFlag(Folder::CAN_BE_COMPRESSED) != 0) {
-        addMenuItem(selected->isCompressed() ? "Dekomprimovat složku" : "Komprimovat složku",
-                    [this] { toggleCompression(); }, y, width);
+        panelParts::addMenuItem(*contextMenu, selected->isCompressed() ? "Dekomprimovat složku" : "Komprimovat složku",
+                                [this] { toggleCompression(); }, width, height);
     }
     if (selected->getFlag(Folder::CAN_BE_REMOVED) != 0) {
-        addMenuItem("Smazat složku", [this] { deleteSelected(); }, y, width);
+        panelParts::addMenuItem(*contextMenu, "Smazat složku", [this] { deleteSelected(); }, width, height);
     }
     menuBackground->setWidth(width);
-    menuBackground->setHeight(y);
-}
-
-void FolderManager::addMenuItem(const std::string& label, const std::function<void()>& action, int& y,
-                                int& width) {
-    auto* item = new Text(label, 1.0, WHITE, 0);
-    item->setPosition(Vec2(0, y));
-    item->setOnClickFunc([action](int, int, bool) {
-        action();
-        return true;
-    });
-    contextMenu->addChild(item);
-    y += item->getHeight();
-    if (item->getWidth() > width) {
-        width = item->getWidth();
-    }
+    menuBackground->setHeight(height);
 }
 
 void FolderManager::askForName(const std::function<void(Folder*, const std::string&)>& act) {
-    Engine::setInputRoot(nullptr);
-    removeChild(contextMenu);
+    panelParts::closeMenu(*this, *contextMenu);
     if (selected == nullptr) {
         return;
     }
@@ -274,8 +226,7 @@ void FolderManager::deleteSelected() {
 }
 
 void FolderManager::hideContextMenu() {
-    Engine::setInputRoot(nullptr);
-    removeChild(contextMenu);
+    panelParts::closeMenu(*this, *contextMenu);
     selected = nullptr;
 }
 

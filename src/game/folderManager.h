@@ -26,8 +26,6 @@ public:
     // than the one shown drops the selection. The folder must lie on a disk.
     void display(Folder* folder);
     Folder* getFolder() const { return rootFolder; }
-    // The folder the menu or the name box acts on, null without one; for checks from outside.
-    Folder* getSelected() const { return selected; }
     // Replaces the callback run with the folder whose name was left-clicked.
     void setOnClickFunc(ClickFunc f);
     // Runs a pending rebuild, then updates the children.
@@ -44,20 +42,16 @@ public:
     void diskChanged(const DiskChange& change);
 
 private:
-    // Lets the tests reach the scroll position without widening the interface.
-    friend class FolderManagerProbe;
+    // Lets the tests look inside the panel without widening its interface.
+    friend class FolderManagerInspector;
 
     // Opens the menu at the window point (x, y); the menu's corner lies at the pointer.
     void openContextMenuAt(int x, int y);
-    // Adds one menu item under the previous ones.
-    void addMenuItem(const std::string& label, const std::function<void()>& action, int& y, int& width);
     // Closes the menu and opens a name box whose done callback runs `act` on the selection.
     void askForName(const std::function<void(Folder*, const std::string&)>& act);
     // The compress and delete items: act on the selection, then close the menu.
     void toggleCompression();
     void deleteSelected();
-    // An arrow picture in the top or bottom right corner of the background.
-    void addScrollMark(const char* picture, bool atBottom);
     // The rows from the scroll position down until they reach the usage line.
     void addRows(const FolderListing& listing);
     // Adds the row of one folder at height y, moves y below it and returns the row's height.

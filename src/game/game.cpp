@@ -28,8 +28,6 @@ namespace {
 const std::int64_t DISK_CAPACITY = 1000000000000LL;
 // A finished scan holds the viruses still for this long per infected file it found, in seconds.
 const double FREEZE_PER_INFECTION = 5.0;
-// The viruses stand still while the freeze left is at least this; it is never held at zero.
-const double FROZEN_FROM = 1e-9;
 // Below the two panels: the row of buttons, with the ticker in its lower half.
 const int BOTTOM_STRIP = 100;
 const int TICKER_STRIP = 50;
@@ -223,7 +221,7 @@ Game::~Game() {
 void Game::fileClicked(File* file) {
     // The editor works on files of the user disk only.
     Folder* folder = file->getFolder();
-    if (folder == nullptr || folder->getDisk() == nullptr || folder->getDisk()->isReadOnly()) {
+    if (folder == nullptr || folder->getDisk() == nullptr || folder->onReadOnlyDisk()) {
         return;
     }
     folderManager->setEnabled(false);
@@ -415,7 +413,7 @@ void Game::runViruses() {
             viruses.erase(viruses.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (antivirusFreezeTimeout < FROZEN_FROM) {
+        if (antivirusFreezeTimeout < COUNTDOWN_EPSILON) {
             virus->update(userDisk->getRootFolder());
         }
         ++i;

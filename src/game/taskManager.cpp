@@ -394,17 +394,7 @@ void TaskManager::firewallCheck() {
 
     File* f = findRandomFile(breachFolder(srcRand));
     if (f != nullptr) {
-        Folder* from = f->getFolder();
-        if (from->removeFile(f->getName())) {
-            FileAddition outcome = addFileTo(destFolder, f);
-            if (outcome == FileAddition::REFUSED) {
-                outcome = addFileTo(from, f);
-            }
-            // A move that filled the disk leaves the file in no folder, and nobody else holds it.
-            if (outcome != FileAddition::ADDED) {
-                delete f;
-            }
-        }
+        moveFileTo(destFolder, f);
     }
     ++gameResult.numFirewallBreaches;
 }

@@ -109,18 +109,17 @@ public:
     // Told while the task is still whole, before it is counted and deleted.
     void setOnTaskFinished(TaskFunc func) { onTaskFinished = std::move(func); }
 
-    std::int32_t getDifficulty() const { return difficulty; }
     // Takes the first integer of the settings as formatted input: an empty or blank stream
     // leaves difficulty as it was, a non-number gives 0, a number out of range the nearest limit.
     static void parseDifficulty(std::istream& settings, std::int32_t& difficulty);
     // Where the waiting time of the difficulty starts (base 55000) or ends (base 75000), in
     // milliseconds; held to the 32-bit range, so the start never passes the end.
     static std::int32_t intervalBound(std::int32_t base, std::int32_t difficulty);
-    const GameResult& getGameResult() const { return gameResult; }
-    const std::map<std::int32_t, Task*>& getTasks() const { return tasks; }
-    const std::vector<std::pair<std::string, std::int32_t>>& getDeletedData() const { return deletedData; }
 
 private:
+    // Lets the tests look inside the manager without widening its interface.
+    friend class TaskManagerInspector;
+
     // The list's fixed parts, its empty rows and the score text, laid out from the window's size.
     void buildListScreen();
     void loadDifficulty();

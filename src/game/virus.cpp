@@ -15,9 +15,6 @@ void printCount(const char* text, bool active) { std::cout << text << (active ? 
 const int HARM_EVERY_FROM = 10;
 const int HARM_EVERY_TO = 20;
 
-// The countdown has run out once it is at or below this.
-const double RUN_OUT = 1e-9;
-
 double drawHarmCountdown() { return static_cast<double>(Engine::random(HARM_EVERY_FROM, HARM_EVERY_TO)); }
 
 }  // namespace
@@ -77,7 +74,7 @@ void Virus::fileDeactivated() {
 bool Virus::isAlive() const { return filesCnt > 0; }
 
 bool Virus::update(Folder* rootFolder) {
-    if (nextHarm > RUN_OUT) {
+    if (nextHarm > COUNTDOWN_EPSILON) {
         nextHarm -= Engine::getDelta();
         return false;
     }

@@ -6,6 +6,10 @@ class File;
 class Folder;
 class Virus;
 
+// How near zero a countdown in seconds counts as run out: a virus's next harm, and the freeze
+// that a finished scan puts on the viruses, which is never held at zero.
+inline constexpr double COUNTDOWN_EPSILON = 1e-9;
+
 // The infection record that every File carries.
 struct VirusState {
     Virus* virus = nullptr;  // not owned; null for a clean file
@@ -35,8 +39,6 @@ public:
     bool isAlive() const;
     // One step of the countdown on the tree below rootFolder; true when it harmed a file now.
     bool update(Folder* rootFolder);
-    // The files it made that a full disk took out again; they still count among its files.
-    const std::vector<File*>& getStrayFiles() const { return strayFiles; }
 
     bool active;
     Type type;
@@ -45,6 +47,9 @@ public:
     int activeFilesCnt;
 
 private:
+    // Lets the tests look inside the virus without widening its interface.
+    friend class VirusInspector;
+
     bool erase(Folder* rootFolder);
     bool create(Folder* rootFolder);
     bool modify(Folder* rootFolder);
