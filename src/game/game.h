@@ -88,25 +88,29 @@ private:
     // Closes the open editor once the file it edits has been destroyed; a moved file keeps it open.
     void closeSelectorIfItsFileIsGone();
 
-    // Made by the constructor and deleted by ~Game alone, in the order given there. The scene
-    // objects among them are children of the game too, which as a Group deletes none of them.
-    Disk* userDisk = nullptr;                      // owned by the game
-    Disk* backupDisk = nullptr;                    // owned by the game
-    FolderManager* folderManager = nullptr;        // owned by the game
-    FileManager* fileManager = nullptr;            // owned by the game
-    PermissionSelector* selector = nullptr;        // owned by the game
-    MovingTextManager* movingText = nullptr;       // owned by the game
-    Text* backupDiskButton = nullptr;              // owned by the game
-    Text* userDiskButton = nullptr;                // owned by the game
-    Text* backupButton = nullptr;                  // owned by the game
-    Text* tasksButton = nullptr;                   // owned by the game
-    Text* firewallButton = nullptr;                // owned by the game
-    Text* antivirusButton = nullptr;               // owned by the game
-    Text* pauseText = nullptr;                     // owned by the game
-    MessageWindow* welcomeMessage = nullptr;       // owned by the game; hidden but kept once confirmed
-    TaskManager* taskManager = nullptr;            // owned by the game; it owns the tasks and the viruses
-    FirewallManager* firewallManager = nullptr;    // owned by the game
-    AntivirusManager* antivirusManager = nullptr;  // owned by the game; it owns the waiting window of a scan
+    /* Owned by the game: each of these is made by the constructor and deleted by ~Game alone, in
+       the order given there (the disks before the task manager). The scene objects among them are
+       children of the game too, which as a Group deletes none of them. The welcome message is
+       hidden but kept once confirmed; the task manager owns the tasks and the viruses, and the
+       antivirus manager the waiting window of a scan. */
+    Disk* userDisk = nullptr;
+    Disk* backupDisk = nullptr;
+    FolderManager* folderManager = nullptr;
+    FileManager* fileManager = nullptr;
+    PermissionSelector* selector = nullptr;
+    MovingTextManager* movingText = nullptr;
+    Text* backupDiskButton = nullptr;
+    Text* userDiskButton = nullptr;
+    Text* backupButton = nullptr;
+    Text* tasksButton = nullptr;
+    Text* firewallButton = nullptr;
+    Text* antivirusButton = nullptr;
+    Text* pauseText = nullptr;
+    MessageWindow* welcomeMessage = nullptr;
+    TaskManager* taskManager = nullptr;
+    FirewallManager* firewallManager = nullptr;
+    AntivirusManager* antivirusManager = nullptr;
+
     bool backupShown = false;
     bool isRunning = false;
     bool redrawRequired = false;
