@@ -75,7 +75,7 @@ void pushClickOn(Object* o, bool right = false) {
 class FolderManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         panel = new FolderManager(640, 620);
         Engine::addObject(panel);
         panel->setOnClickFunc([this](Folder* f) { clicked.push_back(f); });
@@ -87,10 +87,7 @@ protected:
             }
         });
     }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
-    }
+    void TearDown() override { Engine::getRoot()->removeChildren(true); }
 
     void show(Folder* f) {
         panel->display(f);
@@ -177,6 +174,7 @@ protected:
         Engine::runFrame();
     }
 
+    testsupport::HeadlessEngine engine;
     Disk user{TERABYTE, "Uživatel", false};
     FolderManager* panel = nullptr;
     std::vector<Folder*> clicked;
