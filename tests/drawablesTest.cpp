@@ -425,14 +425,14 @@ namespace {
 struct InkCase {
     const char* name;
     std::vector<SDL_Point> inked;  // pixels of a 30 x 10 surface given alpha 1, the rest 0
-    std::vector<SDL_Rect> parts;
+    std::vector<SDL_Rect> inkedParts;
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
-std::string describe(const std::vector<SDL_Rect>& parts) {
+std::string describe(const std::vector<SDL_Rect>& inkedParts) {
     std::ostringstream out;
-    for (const SDL_Rect& r : parts) {
+    for (const SDL_Rect& r : inkedParts) {
         out << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ") ";
     }
     return out.str();
@@ -442,7 +442,7 @@ class InkedParts : public ::testing::TestWithParam<InkCase> {};
 
 }  // namespace
 
-// Every pixel above alpha 0 lies in a part; blank runs of 8 columns or more are left out.
+// Every pixel above alpha 0 lies in an inked part; blank runs of 8 columns or more are left out.
 TEST_P(InkedParts, CoverEveryInkedPixelAndLeaveWideGapsOut) {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 30, 10, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
@@ -450,9 +450,9 @@ TEST_P(InkedParts, CoverEveryInkedPixelAndLeaveWideGapsOut) {
         SDL_Rect pixel{p.x, p.y, 1, 1};
         SDL_FillRect(s.get(), &pixel, SDL_MapRGBA(s->format, 255, 255, 255, 1));
     }
-    const auto parts = TextInspector::inkedPartsOf(s.get());
-    ASSERT_TRUE(parts.has_value());
-    EXPECT_EQ(describe(*parts), describe(GetParam().parts));
+    const auto inkedParts = TextInspector::inkedPartsOf(s.get());
+    ASSERT_TRUE(inkedParts.has_value());
+    EXPECT_EQ(describe(*inkedParts), describe(GetParam().inkedParts));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -483,12 +483,12 @@ std::vector<Uint32> framePixels(const SDL_Rect& area) {
 
 // A line of text with a wide gap in it, drawn over a patterned ground once whole, as any drawable
 // is drawn, and once as the text draws itself, by its inked parts; the frame must come out the same.
-void expectPartsDrawLikeTheWhole(double x, double y) {
+void expectInkedPartsDrawLikeTheWhole(double x, double y) {
     Text line("Žluťoučký                    kůň (644)", 1.0, Color(250, 200, 100, 255), 0);
     line.setPosition(Vec2(x, y));
-    const auto& parts = TextInspector(line).inkedParts();
-    ASSERT_TRUE(parts.has_value());
-    ASSERT_GE(parts->size(), 2u);
+    const auto& inkedParts = TextInspector(line).inkedParts();
+    ASSERT_TRUE(inkedParts.has_value());
+    ASSERT_GE(inkedParts->size(), 2u);
     SDL_Renderer* renderer = Window::getRenderer();
     auto drawOnGround = [&](const std::function<void()>& draw) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -502,13 +502,13 @@ void expectPartsDrawLikeTheWhole(double x, double y) {
         return framePixels(SDL_Rect{0, 0, 640, 120});
     };
     const std::vector<Uint32> whole = drawOnGround([&] { line.Drawable::render(); });
-    const std::vector<Uint32> inParts = drawOnGround([&] { line.render(); });
-    EXPECT_TRUE(whole == inParts);
+    const std::vector<Uint32> inked = drawOnGround([&] { line.render(); });
+    EXPECT_TRUE(whole == inked);
 }
 
 }  // namespace
 
-TEST_F(DrawablesInWindow, TextDrawnByItsInkedPartsLooksAsIfDrawnWhole) { expectPartsDrawLikeTheWhole(10.5, 40); }
+TEST_F(DrawablesInWindow, TextDrawnByItsInkedPartsLooksAsIfDrawnWhole) { expectInkedPartsDrawLikeTheWhole(10.5, 40); }
 
 TEST(DrawablesScaled, TextOnAScalingRendererIsDrawnWhole) {
     testsupport::HeadlessEngine engine(1280, 720, testsupport::HeadlessEngine::FULLSCREEN);
@@ -517,6 +517,6 @@ TEST(DrawablesScaled, TextOnAScalingRendererIsDrawnWhole) {
     float scaleY = 1.0f;
     SDL_RenderGetScale(Window::getRenderer(), &scaleX, &scaleY);
     EXPECT_NE(scaleX, 1.0f);
-    // Scaled part by part, this line would come out otherwise.
-    expectPartsDrawLikeTheWhole(3, 1);
+    // Scaled inked part by inked part, this line would come out otherwise.
+    expectInkedPartsDrawLikeTheWhole(3, 1);
 }

@@ -12,7 +12,7 @@ class TextInspector {
 public:
     explicit TextInspector(const Text& text) : t(text) {}
 
-    // The parts of its texture that the text draws; none: the whole texture.
+    // The inked parts of its texture, which the text draws; none: it draws the whole texture.
     const std::optional<std::vector<SDL_Rect>>& inkedParts() const { return t.inkedParts; }
 
     // The point size that a text of this size gets in the current window.

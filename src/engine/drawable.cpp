@@ -8,7 +8,7 @@
 namespace {
 
 // Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height.
-// With inked parts, only those parts of it are copied while the renderer does not scale.
+// With inked parts, only those are copied while the renderer does not scale.
 void drawTexture(SDL_Texture* texture, double x, double y, int width, int height,
                  const std::vector<SDL_Rect>* inkedParts) {
     SDL_Renderer* renderer = Window::getRenderer();

@@ -68,10 +68,10 @@ bool rowInked(const SDL_Surface* surface, int y, int left, int right, Uint32 alp
 
 // The inked part from the column `left`, which is inked, up to the last inked one before a gap
 // of JOINED_GAP blank columns or more; trimmed to the rows that hold ink.
-SDL_Rect inkedRun(const SDL_Surface* surface, const std::vector<bool>& inked, int left, Uint32 alpha) {
+SDL_Rect inkedPartFrom(const SDL_Surface* surface, const std::vector<bool>& inkedColumns, int left, Uint32 alpha) {
     int right = left;
     for (int x = left + 1; x < surface->w && x - right <= JOINED_GAP; ++x) {
-        if (inked[static_cast<std::size_t>(x)]) {
+        if (inkedColumns[static_cast<std::size_t>(x)]) {
             right = x;
         }
     }
@@ -135,18 +135,18 @@ std::optional<std::vector<SDL_Rect>> Text::inkedPartsOf(SDL_Surface* surface) {
             columns[static_cast<std::size_t>(x)] |= pixels[x];
         }
     }
-    std::vector<bool> inked(columns.size());
+    std::vector<bool> inkedColumns(columns.size());
     for (std::size_t x = 0; x < columns.size(); ++x) {
-        inked[x] = (columns[x] & format->Amask) != 0;
+        inkedColumns[x] = (columns[x] & format->Amask) != 0;
     }
-    std::vector<SDL_Rect> parts;
+    std::vector<SDL_Rect> found;
     for (int x = 0; x < surface->w; ++x) {
-        if (inked[static_cast<std::size_t>(x)]) {
-            parts.push_back(inkedRun(surface, inked, x, format->Amask));
-            x = parts.back().x + parts.back().w - 1;
+        if (inkedColumns[static_cast<std::size_t>(x)]) {
+            found.push_back(inkedPartFrom(surface, inkedColumns, x, format->Amask));
+            x = found.back().x + found.back().w - 1;
         }
     }
-    return parts;
+    return found;
 }
 
 void Text::refresh() {
@@ -155,12 +155,12 @@ void Text::refresh() {
     SurfacePtr surface = renderLine(text, pointSize(size), color, maxWidth);
     int renderedWidth = 0;
     int renderedHeight = 0;
-    std::optional<std::vector<SDL_Rect>> parts;
+    std::optional<std::vector<SDL_Rect>> inked;
     TexturePtr texture;
     if (surface) {
         renderedWidth = surface->w;
         renderedHeight = surface->h;
-        parts = inkedPartsOf(surface.get());
+        inked = inkedPartsOf(surface.get());
         // Fails for a text wider or higher than the renderer's largest texture.
         texture.reset(textureFromSurface(surface.get()));
         surface.reset();
@@ -172,5 +172,5 @@ void Text::refresh() {
     width = renderedWidth;
     height = renderedHeight;
     showOwned(texture.release());
-    inkedParts = std::move(parts);
+    inkedParts = std::move(inked);
 }

@@ -43,9 +43,9 @@ private:
     void refresh();
     // The point size that a text of this size gets in the current window.
     static int pointSize(double size);
-    // The inked parts of a rendered text, the parts of the surface that hold every pixel above
-    // alpha 0: runs of columns, joined across narrow gaps, each trimmed to its rows. None when
-    // the surface's format cannot be read for them.
+    // The inked parts of a rendered text, the rectangles of the surface that hold every pixel
+    // above alpha 0: runs of columns, joined across narrow gaps, each trimmed to its rows. None
+    // when the surface's format cannot be read for them.
     static std::optional<std::vector<SDL_Rect>> inkedPartsOf(SDL_Surface* surface);
 
     std::string text;
