@@ -13,7 +13,7 @@ namespace testsupport {
 
 // While one lives, the engine is open headless: SDL's dummy video driver and software renderer
 // (or the drivers named, as SDL_VIDEODRIVER and SDL_RENDER_DRIVER name them), windowed at
-// width x height or covering the desktop. Whatever was made in the window is to be gone before
+// width x height or covering the desktop. Every drawable made meanwhile is to be destroyed before
 // it closes the engine again.
 class HeadlessEngine {
 public:

@@ -302,7 +302,6 @@ void Engine::destroyLater(Object* obj) {
     }
 }
 
-
 void Engine::objectDestroyed(Object* obj) {
     if (obj == inputRoot) {
         inputRoot = nullptr;
