@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "binfiles.h"
 #include "disk.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "fileManager.h"
 #include "fileManagerInspector.h"
@@ -32,6 +34,7 @@
 #include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
+#include "textInspector.h"
 #include "virus.h"
 #include "window.h"
 
@@ -51,26 +54,21 @@ const char* const FONT_PATH = "res/font.ttf";
 // the headless engine open with a fixed seed.
 class Session {
 public:
-    explicit Session(bool withEngine = true) : engine(withEngine) {
-        if (engine) {
-            testsupport::openEngine();
+    explicit Session(bool withEngine = true) {
+        if (withEngine) {
+            engine.emplace();
             Engine::seedRandom(1);
-        }
-    }
-    ~Session() {
-        if (engine) {
-            testsupport::closeEngine();
         }
     }
 
 private:
     testsupport::CaptureStdout quiet;
-    bool engine;
+    std::optional<testsupport::HeadlessEngine> engine;
 };
 
 void frames(int count) {
     for (int i = 0; i < count; ++i) {
-        Engine::setDeltaForTesting(FRAME_SECONDS);
+        EngineInspector::setDelta(FRAME_SECONDS);
         Engine::runFrame();
     }
 }
@@ -122,7 +120,7 @@ void makeBusy(Game* game) {
     fillFolder(documents, 12);
     emptyFolder(documents);
     // Long steps make every attempt at a task due; the deadlines are held so that none runs out.
-    Engine::setDeltaForTesting(60.0);
+    EngineInspector::setDelta(60.0);
     for (int step = 0; step < 200 && TaskManagerInspector(tasks).tasks().size() < 10; ++step) {
         tasks->taskUpdate();
         for (const auto& entry : TaskManagerInspector(tasks).tasks()) {
@@ -272,7 +270,7 @@ void BM_FrameIdle(benchmark::State& state) {
     Game* game = startGame();
     frames(5);
     for (auto _ : state) {
-        Engine::setDeltaForTesting(FRAME_SECONDS);
+        EngineInspector::setDelta(FRAME_SECONDS);
         Engine::runFrame();
     }
     endGame(game);
@@ -284,7 +282,7 @@ void BM_FrameBusy(benchmark::State& state) {
     Game* game = startGame();
     makeBusy(game);
     for (auto _ : state) {
-        Engine::setDeltaForTesting(FRAME_SECONDS);
+        EngineInspector::setDelta(FRAME_SECONDS);
         Engine::runFrame();
     }
     reportBusyState(state, game);
@@ -347,7 +345,7 @@ void BM_Render30TextsFontOpenedEach(benchmark::State& state) {
     Session session;
     PanelOf30 shown;
     const std::vector<std::string> rows = shown.rowTexts();
-    const int points = Text::pointSize(1.0);
+    const int points = TextInspector::pointSize(1.0);
     const SDL_Color white{255, 255, 255, 255};
     for (auto _ : state) {
         for (const std::string& row : rows) {
@@ -413,13 +411,13 @@ BENCHMARK(BM_Backup10000)->Unit(benchmark::kMillisecond);
 void BM_StartToFirstFrame(benchmark::State& state) {
     Session session(false);
     for (auto _ : state) {
-        testsupport::openEngine();
+        std::optional<testsupport::HeadlessEngine> engine(std::in_place);
         auto* game = new Game();
         Engine::addObject(game);
         Engine::runFrame();
         state.PauseTiming();
         endGame(game);
-        testsupport::closeEngine();
+        engine.reset();
         state.ResumeTiming();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "antivirusManager.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "folder.h"
 #include "messageWindow.h"
@@ -32,17 +33,14 @@ std::unique_ptr<Folder> treeWithFiles(int count) {
 class AntivirusManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         manager = new AntivirusManager();
         Engine::addObject(manager);
         manager->setOnScanComplete([this](std::int32_t n) { reports.push_back(n); });
     }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
-    }
+    void TearDown() override { Engine::getRoot()->removeChildren(true); }
     void step(double delta) {
-        Engine::setDeltaForTesting(delta);
+        EngineInspector::setDelta(delta);
         manager->update();
     }
     MessageWindow* waitingWindow() {
@@ -50,6 +48,7 @@ protected:
         return kids.size() == 1 ? dynamic_cast<MessageWindow*>(kids[0]) : nullptr;
     }
 
+    testsupport::HeadlessEngine engine;
     AntivirusManager* manager = nullptr;
     std::vector<std::int32_t> reports;
 };
@@ -121,7 +120,7 @@ TEST_F(AntivirusManagerTest, MarksInfectedFilesAtOnceAndReportsTheCountLast) {
     EXPECT_EQ(files[1]->getVirusState().active, active1);
     EXPECT_TRUE(reports.empty());
 
-    Engine::setDeltaForTesting(5.0);
+    EngineInspector::setDelta(5.0);
     Engine::runFrame();
     EXPECT_EQ(reports, std::vector<std::int32_t>{2});
 }
@@ -149,11 +148,11 @@ TEST_F(AntivirusManagerTest, CallbackMayStartTheNextScan) {
         }
     });
     manager->processFolder(tree.get());
-    Engine::setDeltaForTesting(5.0);
+    EngineInspector::setDelta(5.0);
     Engine::runFrame();
     ASSERT_NE(waitingWindow(), nullptr);
     EXPECT_EQ(Engine::getInputRoot(), waitingWindow());
-    Engine::setDeltaForTesting(5.0);
+    EngineInspector::setDelta(5.0);
     Engine::runFrame();
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(waitingWindow(), nullptr);
@@ -190,7 +189,7 @@ TEST_F(AntivirusManagerTest, DestroyedMidScanDeletesTheWindowAndReportsNothing) 
     delete manager;
     manager = nullptr;
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
-    Engine::setDeltaForTesting(20.0);
+    EngineInspector::setDelta(20.0);
     Engine::runFrame();
     EXPECT_TRUE(reports.empty());
 }

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "drawableInspector.h"
 #include "engine.h"
 #include "group.h"
 #include "image.h"
+#include "imageInspector.h"
 #include "rectangle.h"
 #include "sdlHandles.h"
 #include "testSupport.h"
 #include "text.h"
+#include "textInspector.h"
 #include "window.h"
 
 namespace {
@@ -70,7 +73,7 @@ TEST(Drawables, HeadlessTextFailsAtEveryRendering) {
     EXPECT_EQ(t.getWidth(), 0);
     EXPECT_EQ(t.getText(), "Nazdar");
     Rectangle silent(4, 4, Color(1, 1, 1, 1));
-    EXPECT_FALSE(silent.hasTexture());
+    EXPECT_FALSE(DrawableInspector(silent).hasTexture());
     EXPECT_EQ(capture.take(), "Error while creating text.\nError while creating text.\nError while creating text.\n");
 }
 
@@ -97,19 +100,18 @@ TEST(Drawables, NegativeRectangleReportsItsFailure) {
 
 class DrawablesInWindow : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(false);
-        testsupport::closeEngine();
-    }
+    void SetUp() override { ASSERT_TRUE(engine.opened()); }
+    void TearDown() override { Engine::getRoot()->removeChildren(false); }
+
+    testsupport::HeadlessEngine engine;
 };
 
 TEST_F(DrawablesInWindow, PointSizesFollowTheWindowHeight) {
-    EXPECT_EQ(Text::pointSize(1.0), 17);
-    EXPECT_EQ(Text::pointSize(0.85), 14);
-    EXPECT_EQ(Text::pointSize(1.2), 20);
-    EXPECT_EQ(Text::pointSize(1.5), 25);
-    EXPECT_EQ(Text::pointSize(5.0), 85);
+    EXPECT_EQ(TextInspector::pointSize(1.0), 17);
+    EXPECT_EQ(TextInspector::pointSize(0.85), 14);
+    EXPECT_EQ(TextInspector::pointSize(1.2), 20);
+    EXPECT_EQ(TextInspector::pointSize(1.5), 25);
+    EXPECT_EQ(TextInspector::pointSize(5.0), 85);
 }
 
 TEST_F(DrawablesInWindow, EmptyTextMeasuresOneBlank) {
@@ -119,7 +121,7 @@ TEST_F(DrawablesInWindow, EmptyTextMeasuresOneBlank) {
     EXPECT_GT(empty.getWidth(), 0);
     EXPECT_EQ(empty.getWidth(), blank.getWidth());
     EXPECT_EQ(empty.getHeight(), blank.getHeight());
-    EXPECT_TRUE(empty.hasTexture());
+    EXPECT_TRUE(DrawableInspector(empty).hasTexture());
 }
 
 TEST_F(DrawablesInWindow, WrappedTextStaysWithinItsWidth) {
@@ -146,11 +148,11 @@ TEST_F(DrawablesInWindow, FailedRenderingKeepsTheLastSize) {
     std::string out = capture.take();
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(out, "Error while creating text.\n");
-    EXPECT_FALSE(t.hasTexture());
+    EXPECT_FALSE(DrawableInspector(t).hasTexture());
     EXPECT_EQ(t.getWidth(), w);
     EXPECT_EQ(t.getHeight(), h);
     t.setSize(1.0);  // the font of that size is open already
-    EXPECT_TRUE(t.hasTexture());
+    EXPECT_TRUE(DrawableInspector(t).hasTexture());
 }
 
 // The software renderer has no largest texture; SDL's OpenGL renderer, here on the offscreen
@@ -160,22 +162,24 @@ protected:
     void SetUp() override {
         {
             testsupport::LeaksIgnored graphicsLibraries;
-            ASSERT_TRUE(testsupport::openEngineWithDrivers("offscreen", "opengl"));
+            engine.emplace("offscreen", "opengl");
         }
+        ASSERT_TRUE(engine->opened());
         ASSERT_EQ(SDL_GetRendererInfo(Window::getRenderer(), &info), 0);
         ASSERT_GT(info.max_texture_width, 0) << info.name << " has no largest texture";
     }
     void TearDown() override {
         testsupport::LeaksIgnored graphicsLibraries;
-        testsupport::closeEngine();
+        engine.reset();
     }
 
+    std::optional<testsupport::HeadlessEngine> engine;
     SDL_RendererInfo info{};
 };
 
 TEST_F(DrawablesOnAGpuRenderer, TextWiderThanTheLargestTextureSaysSoAndKeepsItsSize) {
     // One long word, as a word list may hold, measured in the font that the text will use.
-    FontPtr font(TTF_OpenFont("res/font.ttf", Text::pointSize(1.0)));
+    FontPtr font(TTF_OpenFont("res/font.ttf", TextInspector::pointSize(1.0)));
     ASSERT_TRUE(font);
     std::string word(3000, 'a');
     int wordWidth = 0;
@@ -193,10 +197,10 @@ TEST_F(DrawablesOnAGpuRenderer, TextWiderThanTheLargestTextureSaysSoAndKeepsItsS
     Text shown("Okno", 1.0, white, 0);
     const int w = shown.getWidth();
     const int h = shown.getHeight();
-    ASSERT_TRUE(shown.hasTexture());
+    ASSERT_TRUE(DrawableInspector(shown).hasTexture());
     testsupport::CaptureStdout capture;
     shown.setText(word);
-    const bool textureAfterLongWord = shown.hasTexture();
+    const bool textureAfterLongWord = DrawableInspector(shown).hasTexture();
     const int widthAfterLongWord = shown.getWidth();
     const int heightAfterLongWord = shown.getHeight();
     Text neverShown(word, 1.0, white, 0);
@@ -205,10 +209,10 @@ TEST_F(DrawablesOnAGpuRenderer, TextWiderThanTheLargestTextureSaysSoAndKeepsItsS
     EXPECT_FALSE(textureAfterLongWord);
     EXPECT_EQ(widthAfterLongWord, w);
     EXPECT_EQ(heightAfterLongWord, h);
-    EXPECT_FALSE(neverShown.hasTexture());
+    EXPECT_FALSE(DrawableInspector(neverShown).hasTexture());
     EXPECT_EQ(neverShown.getWidth(), 0);
     EXPECT_EQ(neverShown.getHeight(), 0);
-    EXPECT_TRUE(shown.hasTexture());
+    EXPECT_TRUE(DrawableInspector(shown).hasTexture());
 }
 
 TEST_F(DrawablesInWindow, DrawPositionsRoundHalvesAwayFromZero) {
@@ -255,15 +259,15 @@ TEST_F(DrawablesInWindow, PicturesAreLoadedOncePerPath) {
         Image b("pic.png", 99, 99);
         EXPECT_EQ(a.getWidth(), 7);
         EXPECT_EQ(b.getHeight(), 3);
-        EXPECT_TRUE(b.hasTexture());
+        EXPECT_TRUE(DrawableInspector(b).hasTexture());
         Image missing("nothing.png", 0, 0);
         Image again("nothing.png", 0, 0);
         EXPECT_EQ(missing.getWidth(), 0);
-        EXPECT_FALSE(again.hasTexture());
+        EXPECT_FALSE(DrawableInspector(again).hasTexture());
     }
-    EXPECT_EQ(Image::cacheSize(), 1u);
+    EXPECT_EQ(ImageInspector::cacheSize(), 1u);
     Image::freeCache();
-    EXPECT_EQ(Image::cacheSize(), 0u);
+    EXPECT_EQ(ImageInspector::cacheSize(), 0u);
     Image reloaded("pic.png", 0, 0);
     EXPECT_EQ(capture.take(),
               "load new texture\n"
@@ -367,15 +371,16 @@ class DrawableBlending : public DrawablesInWindow, public ::testing::WithParamIn
 
 }  // namespace
 
-// Only what may let something beneath show through is blended; a picture is judged by its pixels.
+// A rectangle is blended only when its colour may let something beneath show through; texts and
+// pictures always are, a picture without a translucent pixel too.
 TEST_P(DrawableBlending, OnlyWhatMayShowThroughIsBlended) {
     testsupport::ScratchDir dir;
     savePicture("opaque.png", 255);
     savePicture("translucent.png", 254);
     testsupport::CaptureStdout quiet;  // a picture's first load is announced
     std::unique_ptr<Drawable> d = GetParam().make();
-    ASSERT_TRUE(d->hasTexture());
-    EXPECT_EQ(d->isBlended(), GetParam().blended);
+    ASSERT_TRUE(DrawableInspector(*d).hasTexture());
+    EXPECT_EQ(DrawableInspector(*d).isBlended(), GetParam().blended);
     Image::freeCache();
 }
 
@@ -394,15 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         BlendCase{"TextInAnOpaqueColour",
                   [] { return std::make_unique<Text>("Ahoj", 1.0, Color(255, 255, 255, 255), 0); }, true},
-        BlendCase{"OpaquePicture", [] { return std::make_unique<Image>("opaque.png", 0, 0); }, false},
+        BlendCase{"OpaquePicture", [] { return std::make_unique<Image>("opaque.png", 0, 0); }, true},
         BlendCase{"PictureWithOneTranslucentPixel", [] { return std::make_unique<Image>("translucent.png", 0, 0); },
-                  true},
-        BlendCase{"OpaquePictureFromTheCache",
-                  [] {
-                      Image first("opaque.png", 0, 0);
-                      return std::make_unique<Image>("opaque.png", 0, 0);
-                  },
-                  false}),
+                  true}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DrawablesInWindow, TranslucentRectangleLetsWhatLiesBeneathShowThrough) {
@@ -426,14 +425,14 @@ namespace {
 struct InkCase {
     const char* name;
     std::vector<SDL_Point> inked;  // pixels of a 30 x 10 surface given alpha 1, the rest 0
-    std::vector<SDL_Rect> parts;
+    std::vector<SDL_Rect> inkedParts;
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
-std::string describe(const std::vector<SDL_Rect>& parts) {
+std::string describe(const std::vector<SDL_Rect>& inkedParts) {
     std::ostringstream out;
-    for (const SDL_Rect& r : parts) {
+    for (const SDL_Rect& r : inkedParts) {
         out << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ") ";
     }
     return out.str();
@@ -443,7 +442,7 @@ class InkedParts : public ::testing::TestWithParam<InkCase> {};
 
 }  // namespace
 
-// Every pixel above alpha 0 lies in a part; blank runs of 8 columns or more are left out.
+// Every pixel above alpha 0 lies in an inked part; blank runs of 8 columns or more are left out.
 TEST_P(InkedParts, CoverEveryInkedPixelAndLeaveWideGapsOut) {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 30, 10, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
@@ -451,9 +450,9 @@ TEST_P(InkedParts, CoverEveryInkedPixelAndLeaveWideGapsOut) {
         SDL_Rect pixel{p.x, p.y, 1, 1};
         SDL_FillRect(s.get(), &pixel, SDL_MapRGBA(s->format, 255, 255, 255, 1));
     }
-    const auto parts = inkedParts(s.get());
-    ASSERT_TRUE(parts.has_value());
-    EXPECT_EQ(describe(*parts), describe(GetParam().parts));
+    const auto inkedParts = TextInspector::inkedPartsOf(s.get());
+    ASSERT_TRUE(inkedParts.has_value());
+    EXPECT_EQ(describe(*inkedParts), describe(GetParam().inkedParts));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -469,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InkedPartsFormats, WithoutAnAlphaByteTheWholeSurfaceIsDrawn) {
     SurfacePtr noAlpha(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888));
     SurfacePtr threeBytes(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24));
-    EXPECT_FALSE(inkedParts(noAlpha.get()).has_value());
-    EXPECT_FALSE(inkedParts(threeBytes.get()).has_value());
+    EXPECT_FALSE(TextInspector::inkedPartsOf(noAlpha.get()).has_value());
+    EXPECT_FALSE(TextInspector::inkedPartsOf(threeBytes.get()).has_value());
 }
 
 namespace {
@@ -482,22 +481,16 @@ std::vector<Uint32> framePixels(const SDL_Rect& area) {
     return pixels;
 }
 
-// A line of text with a wide gap in it, drawn over a patterned ground once whole and once by
-// its inked parts; the frame must come out the same.
-void expectPartsDrawLikeTheWhole(double x, double y) {
-    FontPtr font(TTF_OpenFont("res/font.ttf", Text::pointSize(1.0)));
-    ASSERT_TRUE(font);
-    SurfacePtr surface(TTF_RenderUTF8_Blended(font.get(), "Žluťoučký                    kůň (644)",
-                                              SDL_Color{250, 200, 100, 255}));
-    ASSERT_TRUE(surface);
-    const auto parts = inkedParts(surface.get());
-    const int width = surface->w;
-    const int height = surface->h;
-    TexturePtr texture = textureFromSurface(std::move(surface), false);
-    ASSERT_TRUE(parts.has_value());
-    ASSERT_GE(parts->size(), 2u);
+// A line of text with a wide gap in it, drawn over a patterned ground once whole, as any drawable
+// is drawn, and once as the text draws itself, by its inked parts; the frame must come out the same.
+void expectInkedPartsDrawLikeTheWhole(double x, double y) {
+    Text line("Žluťoučký                    kůň (644)", 1.0, Color(250, 200, 100, 255), 0);
+    line.setPosition(Vec2(x, y));
+    const auto& inkedParts = TextInspector(line).inkedParts();
+    ASSERT_TRUE(inkedParts.has_value());
+    ASSERT_GE(inkedParts->size(), 2u);
     SDL_Renderer* renderer = Window::getRenderer();
-    auto drawOnGround = [&](const std::optional<std::vector<SDL_Rect>>& drawn) {
+    auto drawOnGround = [&](const std::function<void()>& draw) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (int stripe = 0; stripe < 40; ++stripe) {
@@ -505,25 +498,25 @@ void expectPartsDrawLikeTheWhole(double x, double y) {
             SDL_Rect band{0, 3 * stripe, 1280, 3};
             SDL_RenderFillRect(renderer, &band);
         }
-        drawTexture(texture.get(), x, y, width, height, drawn);
+        draw();
         return framePixels(SDL_Rect{0, 0, 640, 120});
     };
-    const std::vector<Uint32> whole = drawOnGround(std::nullopt);
-    const std::vector<Uint32> inParts = drawOnGround(parts);
-    EXPECT_TRUE(whole == inParts);
+    const std::vector<Uint32> whole = drawOnGround([&] { line.Drawable::render(); });
+    const std::vector<Uint32> inked = drawOnGround([&] { line.render(); });
+    EXPECT_TRUE(whole == inked);
 }
 
 }  // namespace
 
-TEST_F(DrawablesInWindow, TextDrawnByItsInkedPartsLooksAsIfDrawnWhole) { expectPartsDrawLikeTheWhole(10.5, 40); }
+TEST_F(DrawablesInWindow, TextDrawnByItsInkedPartsLooksAsIfDrawnWhole) { expectInkedPartsDrawLikeTheWhole(10.5, 40); }
 
 TEST(DrawablesScaled, TextOnAScalingRendererIsDrawnWhole) {
-    ASSERT_TRUE(testsupport::openEngineFullscreen(1280, 720));
+    testsupport::HeadlessEngine engine(1280, 720, testsupport::HeadlessEngine::FULLSCREEN);
+    ASSERT_TRUE(engine.opened());
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     SDL_RenderGetScale(Window::getRenderer(), &scaleX, &scaleY);
     EXPECT_NE(scaleX, 1.0f);
-    // Scaled part by part, this line would come out otherwise.
-    expectPartsDrawLikeTheWhole(3, 1);
-    testsupport::closeEngine();
+    // Scaled inked part by inked part, this line would come out otherwise.
+    expectInkedPartsDrawLikeTheWhole(3, 1);
 }

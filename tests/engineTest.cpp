@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "drawableInspector.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "group.h"
 #include "rectangle.h"
 #include "testSupport.h"
@@ -35,7 +37,7 @@ class EngineRandomScale : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(EngineRandomScale, RoundsHalvesAwayFromZero) {
     const RandomCase& c = GetParam();
-    EXPECT_EQ(Engine::scaleRandom(c.min, c.max, c.r), c.expected);
+    EXPECT_EQ(EngineInspector::scaleRandom(c.min, c.max, c.r), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineRandomScale,
@@ -90,7 +92,7 @@ TEST(EngineHeadless, WorksWithoutInitialize) {
     Engine::deinitialize();
     Rectangle r(5, 5, Color(1, 2, 3, 4));
     Engine::addObject(&r);
-    EXPECT_FALSE(r.hasTexture());
+    EXPECT_FALSE(DrawableInspector(r).hasTexture());
 }
 
 TEST(EngineInputRoot, PrintsItsLineAndIsForgottenWhenDestroyed) {
@@ -107,14 +109,14 @@ TEST(EngineInputRoot, PrintsItsLineAndIsForgottenWhenDestroyed) {
     EXPECT_EQ(capture.take(), expected.str());
 }
 
-class EngineWindowMode : public ::testing::TestWithParam<bool> {
-protected:
-    void TearDown() override { testsupport::closeEngine(); }
-};
+class EngineWindowMode : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EngineWindowMode, LogicalSizeStaysTheRequestedOne) {
     const bool fullscreen = GetParam();
-    ASSERT_TRUE(fullscreen ? testsupport::openEngineFullscreen(1280, 720) : testsupport::openEngine(1280, 720));
+    testsupport::HeadlessEngine engine(1280, 720,
+                                       fullscreen ? testsupport::HeadlessEngine::FULLSCREEN
+                                                  : testsupport::HeadlessEngine::WINDOWED);
+    ASSERT_TRUE(engine.opened());
     int logicalW = 0;
     int logicalH = 0;
     SDL_RenderGetLogicalSize(Window::getRenderer(), &logicalW, &logicalH);
@@ -140,11 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, EngineWindowMode, ::testing::Bool(),
 
 class EngineFrames : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
-    void TearDown() override {
-        Engine::setClockForTesting(nullptr);
-        testsupport::closeEngine();
-    }
+    void SetUp() override { ASSERT_TRUE(engine.opened()); }
+    void TearDown() override { EngineInspector::setClock(nullptr); }
+
+    testsupport::HeadlessEngine engine;
 };
 
 namespace {
@@ -169,12 +170,12 @@ std::string runOverTicks(const std::vector<std::uint32_t>& ticks, std::vector<do
         std::size_t done = 0;
     } script(ticks.size() - 1, deltas);
     std::size_t next = 0;
-    Engine::setClockForTesting([&] { return ticks.at(next++); });
+    EngineInspector::setClock([&] { return ticks.at(next++); });
     Engine::addObject(&script);
     testsupport::CaptureStdout capture;
     Engine::run();
     Engine::getRoot()->removeChild(&script);
-    Engine::setClockForTesting(nullptr);
+    EngineInspector::setClock(nullptr);
     return capture.take();
 }
 
@@ -387,7 +388,6 @@ protected:
         ownHangups = 0;
     }
     void TearDown() override {
-        testsupport::closeEngine();
         sigaction(SIGHUP, &original, nullptr);
         sigprocmask(SIG_SETMASK, &originalMask, nullptr);
     }
@@ -405,7 +405,6 @@ TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
     sigemptyset(&before.sa_mask);
     sigaddset(&before.sa_mask, SIGUSR1);  // tells the action put back from one made anew
     ASSERT_EQ(sigaction(SIGHUP, &before, nullptr), 0);
-    ASSERT_TRUE(testsupport::openEngine());
 
     // The first frame raises a hangup; the second sees whether the loop is still to go on.
     struct Script : Group {
@@ -415,7 +414,7 @@ TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
                 whileRunning = hangupHandler();
                 raise(SIGHUP);
             } else {
-                goesOn = Engine::running();
+                goesOn = EngineInspector::running();
                 Engine::stop();
             }
         }
@@ -423,10 +422,13 @@ TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
         SignalHandler whileRunning = nullptr;
         bool goesOn = false;
     } script;
-    Engine::addObject(&script);
-    Engine::run();
-    Engine::getRoot()->removeChild(&script);
-    testsupport::closeEngine();
+    {
+        testsupport::HeadlessEngine engine;
+        ASSERT_TRUE(engine.opened());
+        Engine::addObject(&script);
+        Engine::run();
+        Engine::getRoot()->removeChild(&script);
+    }
 
     EXPECT_EQ(script.frames, 2);
     EXPECT_EQ(script.goesOn, !c.endsTheLoop);

@@ -66,7 +66,7 @@ File* addFile(Folder* folder, const std::string& name, int permissions = 644) {
 class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         // Entries left by pictures made without a renderer would measure 0 x 0.
         Image::freeCache();
         Engine::seedRandom(11);
@@ -87,7 +87,6 @@ protected:
         userDisk.reset();
         backupDisk.reset();
         virus.reset();
-        testsupport::closeEngine();
     }
 
     void listen(Disk& disk) {
@@ -189,6 +188,7 @@ protected:
         return names;
     }
 
+    testsupport::HeadlessEngine engine;
     std::unique_ptr<Virus> virus;
     std::unique_ptr<Disk> userDisk;
     std::unique_ptr<Disk> backupDisk;

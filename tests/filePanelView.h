@@ -26,11 +26,7 @@ struct ListView {
     Image* down = nullptr;
 };
 
-inline std::vector<Object*> childrenOf(Group* g) {
-    std::vector<Object*> out;
-    g->iterateChildren([&](Object* o) { out.push_back(o); });
-    return out;
-}
+using testsupport::childrenOf;
 
 // The panel's children are its background, the list and, while it is open, the menu.
 inline Group* listOf(FileManager* panel) { return dynamic_cast<Group*>(childrenOf(panel).at(1)); }

@@ -110,7 +110,7 @@ protected:
         std::filesystem::create_symlink(std::string(KORVELIN_SOURCE_DIR) + "/res/font.ttf",
                                         scratch.file("res/font.ttf"), ec);
         ASSERT_FALSE(ec) << ec.message();
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         writePng("res/firewall.png", BACKGROUND_W, BACKGROUND_H);
         writePng("res/close.png", CLOSE_W, CLOSE_H);
         writePng("res/openedPort.png", ICON_W, ICON_H);
@@ -126,10 +126,10 @@ protected:
             Engine::getRoot()->removeChild(firewall.get());
         }
         firewall.reset();
-        testsupport::closeEngine();
     }
 
     testsupport::ScratchDir scratch;
+    testsupport::HeadlessEngine engine;
     std::unique_ptr<FirewallManager> firewall;
 };
 

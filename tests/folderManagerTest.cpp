@@ -70,7 +70,7 @@ void pushClickOn(Object* o, bool right = false) {
 class FolderManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         panel = new FolderManager(640, 620);
         Engine::addObject(panel);
         panel->setOnClickFunc([this](Folder* f) { clicked.push_back(f); });
@@ -82,10 +82,7 @@ protected:
             }
         });
     }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
-    }
+    void TearDown() override { Engine::getRoot()->removeChildren(true); }
 
     void show(Folder* f) {
         panel->display(f);
@@ -172,6 +169,7 @@ protected:
         Engine::runFrame();
     }
 
+    testsupport::HeadlessEngine engine;
     Disk user{TERABYTE, "Uživatel", false};
     FolderManager* panel = nullptr;
     std::vector<Folder*> clicked;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "binfiles.h"
 #include "disk.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "fileManager.h"
 #include "fileManagerInspector.h"
@@ -28,6 +30,7 @@
 #include "group.h"
 #include "image.h"
 #include "input.h"
+#include "inputInspector.h"
 #include "inputDialog.h"
 #include "messageWindow.h"
 #include "movingTextManager.h"
@@ -573,7 +576,7 @@ private:
             const double delta = between(0.0, 1.0) < STALL_CHANCE ? between(0.5, 2.5)
                                                                    : between(MIN_FRAME_SECONDS, MAX_FRAME_SECONDS);
             const bool wasRunning = g.isRunning();
-            Engine::setDeltaForTesting(delta);
+            EngineInspector::setDelta(delta);
             Engine::runFrame();
             figures.frames += 1;
             figures.gameSeconds += delta;
@@ -614,7 +617,7 @@ private:
     // The game left nothing behind on the screen and appended its record.
     std::string checkAfterGame(const std::string& record, const std::string& where) {
         if (!childrenOf(Engine::getRoot()).empty() || Engine::getInputRoot() != nullptr ||
-            Input::getHovered() != nullptr) {
+            InputInspector::hovered() != nullptr) {
             return where + ": the deleted game left objects or input state behind";
         }
         std::istringstream texts(readScore(RESULTS));
@@ -668,7 +671,8 @@ TEST(GameSoak, PlaysHalfAnHourOfRandomInputWithoutBreakingTheModel) {
     }
     const auto seed = static_cast<unsigned>(envNumber("KORVELIN_SOAK_SEED", DEFAULT_SEED));
     const double seconds = envNumber("KORVELIN_SOAK_SECONDS", DEFAULT_SOAK_SECONDS);
-    ASSERT_TRUE(testsupport::openEngine());
+    std::optional<testsupport::HeadlessEngine> engine(std::in_place);
+    ASSERT_TRUE(engine->opened());
     Engine::seedRandom(seed);
 
     const auto started = std::chrono::steady_clock::now();
@@ -681,7 +685,7 @@ TEST(GameSoak, PlaysHalfAnHourOfRandomInputWithoutBreakingTheModel) {
         fault = soak.run();
         output = capture.take();
     }
-    testsupport::closeEngine();
+    engine.reset();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const Figures& f = soak.figures;

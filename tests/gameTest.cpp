@@ -21,6 +21,7 @@
 #include "disk.h"
 #include "diskFixtures.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "fileManager.h"
 #include "fileManagerInspector.h"
@@ -180,7 +181,7 @@ public:
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         Image::freeCache();
         Engine::seedRandom(11);
         game = new Game();
@@ -188,10 +189,7 @@ protected:
         inspect = std::make_unique<GameInspector>(game);
     }
 
-    void TearDown() override {
-        destroyGame();
-        testsupport::closeEngine();
-    }
+    void TearDown() override { destroyGame(); }
 
     // As the program ends it: out of the scene root, then deleted, outside every frame.
     void destroyGame() {
@@ -204,7 +202,7 @@ protected:
     }
 
     void frame(double delta = 0.0) {
-        Engine::setDeltaForTesting(delta);
+        EngineInspector::setDelta(delta);
         Engine::runFrame();
     }
 
@@ -336,6 +334,7 @@ protected:
     }
 
     testsupport::ScratchDir scratch;
+    testsupport::HeadlessEngine engine;
     Game* game = nullptr;
     std::unique_ptr<GameInspector> inspect;
 };
@@ -1371,7 +1370,8 @@ TEST_F(GameTest, RunsThroughTheRealMainLoopUntilEscape) {
 
 TEST(GameLayoutTest, OddWindowWidthSplitsThePanelsInHalves) {
     testsupport::ScratchDir scratch;
-    ASSERT_TRUE(testsupport::openEngine(1279, 720));
+    testsupport::HeadlessEngine engine(1279, 720);
+    ASSERT_TRUE(engine.opened());
     Image::freeCache();
     auto* game = new Game();
     Engine::addObject(game);
@@ -1385,7 +1385,6 @@ TEST(GameLayoutTest, OddWindowWidthSplitsThePanelsInHalves) {
     EXPECT_DOUBLE_EQ(inspect.selector()->getCombinedPosition().getX(), 339.5);
     Engine::getRoot()->removeChild(game);
     delete game;
-    testsupport::closeEngine();
 }
 
 // The game's first and last lines, watched the moment they are written.
@@ -1438,7 +1437,8 @@ std::string bytesOf(const std::string& path) {
 
 TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppended) {
     testsupport::ScratchDir scratch;
-    ASSERT_TRUE(testsupport::openEngine());
+    testsupport::HeadlessEngine engine;
+    ASSERT_TRUE(engine.opened());
     Image::freeCache();
     Game* game = nullptr;
     {
@@ -1461,7 +1461,6 @@ TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppende
         delete game;
         EXPECT_EQ(deleted.lines().empty() ? "" : deleted.lines().back(), "Game has finished.");
     }
-    testsupport::closeEngine();
 
     ASSERT_EQ(recordsAtFinish.size(), 1u);
     EXPECT_FALSE(recordsAtFinish[0].empty()) << "results.bin was not written yet when the game said it had finished";

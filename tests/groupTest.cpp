@@ -251,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class GroupInFrame : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::openEngine()); }
-    void TearDown() override { testsupport::closeEngine(); }
+    void SetUp() override { ASSERT_TRUE(engine.opened()); }
+
+    testsupport::HeadlessEngine engine;
 };
 
 namespace {

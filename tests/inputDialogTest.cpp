@@ -25,14 +25,11 @@ std::string repeat(const std::string& s, int n) {
 class InputDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         box = new InputDialog();
         Engine::addObject(box);
     }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
-    }
+    void TearDown() override { Engine::getRoot()->removeChildren(true); }
 
     Text* line() { return dynamic_cast<Text*>(childrenOf(box)[2]); }
     void type(const std::vector<std::string>& chunks) {
@@ -42,6 +39,7 @@ protected:
         Engine::runFrame();
     }
 
+    testsupport::HeadlessEngine engine;
     InputDialog* box = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "group.h"
 #include "input.h"
+#include "inputInspector.h"
 #include "rectangle.h"
 #include "testSupport.h"
 
@@ -39,14 +40,13 @@ public:
 class InputDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         scene = new Group("scene");
         Engine::addObject(scene);
     }
     void TearDown() override {
         scene->removeChildren(true);
         Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
     }
     Logged* add(const std::string& label, int x, int y, int w = 100, int h = 100) {
         auto* l = new Logged(label, &log, x, y, w, h);
@@ -54,6 +54,7 @@ protected:
         return l;
     }
 
+    testsupport::HeadlessEngine engine;
     Group* scene = nullptr;
     std::vector<std::string> log;
 };
@@ -143,16 +144,16 @@ TEST_F(InputDispatch, RemovingOrDestroyingTheHoveredObjectForgetsItSilently) {
     scene->addChild(holder);
     testsupport::pushMotion(10, 10);
     Engine::runFrame();
-    EXPECT_EQ(Input::getHovered(), inner);
+    EXPECT_EQ(InputInspector::hovered(), inner);
     scene->removeChild(holder);
-    EXPECT_EQ(Input::getHovered(), nullptr);
+    EXPECT_EQ(InputInspector::hovered(), nullptr);
 
     scene->addChild(holder);
     testsupport::pushMotion(11, 11);
     Engine::runFrame();
-    EXPECT_EQ(Input::getHovered(), inner);
+    EXPECT_EQ(InputInspector::hovered(), inner);
     holder->removeChildren(true);
-    EXPECT_EQ(Input::getHovered(), nullptr);
+    EXPECT_EQ(InputInspector::hovered(), nullptr);
     scene->removeChild(holder);
     delete holder;
 
@@ -161,9 +162,9 @@ TEST_F(InputDispatch, RemovingOrDestroyingTheHoveredObjectForgetsItSilently) {
     Engine::setInputRoot(gone);
     testsupport::pushMotion(12, 12);
     Engine::runFrame();
-    EXPECT_EQ(Input::getHovered(), gone);
+    EXPECT_EQ(InputInspector::hovered(), gone);
     delete gone;
-    EXPECT_EQ(Input::getHovered(), nullptr);
+    EXPECT_EQ(InputInspector::hovered(), nullptr);
     EXPECT_EQ(Engine::getInputRoot(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"I in", "I in", "G in"}));
 }
@@ -201,14 +202,14 @@ TEST_P(InputRemoval, ForgetsAHoveredDescendantWithoutOnOut) {
     Clickable* hoveredAfterRemoval = leaf;
     trigger->setKeyDownFunc([&](const SDL_Scancode&) {
         GetParam().remove(scene);
-        hoveredAfterRemoval = Input::getHovered();
+        hoveredAfterRemoval = InputInspector::hovered();
         return true;
     });
     Engine::addObject(trigger);
 
     testsupport::pushMotion(10, 10);
     Engine::runFrame();
-    ASSERT_EQ(Input::getHovered(), leaf);
+    ASSERT_EQ(InputInspector::hovered(), leaf);
     testsupport::pushKey(SDL_SCANCODE_X);
     testsupport::pushMotion(905, 605);  // a new hovered object: a remembered one would get onOut now
     Engine::runFrame();

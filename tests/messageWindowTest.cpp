@@ -22,14 +22,13 @@ Group* contentOf(MessageWindow* w) {
 class MessageWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         window = new MessageWindow();
         Engine::addObject(window);
     }
-    void TearDown() override {
-        Engine::getRoot()->removeChildren(true);
-        testsupport::closeEngine();
-    }
+    void TearDown() override { Engine::getRoot()->removeChildren(true); }
+
+    testsupport::HeadlessEngine engine;
     MessageWindow* window = nullptr;
 };
 

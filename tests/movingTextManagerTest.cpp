@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "engineInspector.h"
 #include "movingTextManager.h"
 #include "testSupport.h"
 #include "text.h"
@@ -24,7 +25,7 @@ double xOf(const Text* t) { return t->getPosition().getX(); }
 class MovingTextManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine(1280, 720));
+        ASSERT_TRUE(engine.opened());
         ticker = std::make_unique<MovingTextManager>();
     }
 
@@ -33,15 +34,15 @@ protected:
             Engine::getRoot()->removeChild(ticker.get());
         }
         ticker.reset();
-        testsupport::closeEngine();
     }
 
     // One update in which the notices move by exactly `pixels`.
     void step(double pixels) {
-        Engine::setDeltaForTesting(pixels / 150.0);
+        EngineInspector::setDelta(pixels / 150.0);
         ticker->update();
     }
 
+    testsupport::HeadlessEngine engine;
     std::unique_ptr<MovingTextManager> ticker;
 };
 
@@ -62,7 +63,7 @@ TEST_F(MovingTextManagerTest, ScrollsAtAHundredFiftyPixelsPerSecond) {
     ticker->addText("B", 1, WHITE);
     std::vector<Text*> texts = notices(*ticker);
     const double secondAt = xOf(texts[1]);
-    Engine::setDeltaForTesting(0.1);
+    EngineInspector::setDelta(0.1);
     ticker->update();
     EXPECT_DOUBLE_EQ(xOf(texts[0]), 1280 - 15.0);
     EXPECT_DOUBLE_EQ(xOf(texts[1]), secondAt - 15.0);
@@ -102,7 +103,7 @@ TEST_F(MovingTextManagerTest, RetiresANoticeOnlyOnceItsRightEdgeHasPassed) {
     EXPECT_EQ(xOf(notice), -w);
 
     // Inside the update pass the retired notice is handed over, and freed after the frame.
-    Engine::setDeltaForTesting(0.001);
+    EngineInspector::setDelta(0.001);
     Engine::runFrame();
     EXPECT_TRUE(notices(*ticker).empty());
 }

@@ -76,7 +76,7 @@ void pushClickMiddle(const T* drawable, bool right = false) {
 class PermissionSelectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
+        ASSERT_TRUE(engine.opened());
         Image::freeCache();
         Engine::seedRandom(5);
         disk = std::make_unique<Disk>(TERABYTE, "Uživatel", false);
@@ -113,7 +113,6 @@ protected:
         delete editor;
         delete panel;
         disk.reset();
-        testsupport::closeEngine();
     }
 
     File* addFile(const std::string& name, int permissions) {
@@ -175,6 +174,7 @@ protected:
 
     void frame() { Engine::runFrame(); }
 
+    testsupport::HeadlessEngine engine;
     std::unique_ptr<Disk> disk;
     Folder* downloads = nullptr;
     FileManager* panel = nullptr;

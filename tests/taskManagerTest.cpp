@@ -15,6 +15,7 @@
 #include "binfiles.h"
 #include "diskFixtures.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "firewallManager.h"
 #include "folder.h"
@@ -48,11 +49,7 @@ void writeSettings(const std::string& content) {
     out << content;
 }
 
-std::vector<Object*> childrenOf(Group* group) {
-    std::vector<Object*> objects;
-    group->iterateChildren([&](Object* o) { objects.push_back(o); });
-    return objects;
-}
+using testsupport::childrenOf;
 
 // What the texts among the objects read, in their order.
 std::vector<std::string> textsOf(const std::vector<Object*>& objects) {
@@ -86,8 +83,8 @@ const BreachSeed EQUAL_DRAWS_AT_THE_END{23, 3, 0};
 class TaskManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::openEngine());
-        Engine::setDeltaForTesting(0.0);
+        ASSERT_TRUE(engine.opened());
+        EngineInspector::setDelta(0.0);
         Engine::seedRandom(4242);
         firewall = std::make_unique<FirewallManager>();
         firewall->addPort(Port(21, "FTP"));
@@ -102,7 +99,6 @@ protected:
         }
         manager.reset();
         firewall.reset();
-        testsupport::closeEngine();
     }
 
     void start(std::int64_t capacity = TERABYTE) {
@@ -127,7 +123,7 @@ protected:
 
     void step(double delta) {
         elapsed += delta;
-        Engine::setDeltaForTesting(delta);
+        EngineInspector::setDelta(delta);
         manager->taskUpdate();
     }
 
@@ -201,6 +197,7 @@ protected:
     }
 
     testsupport::ScratchDir scratch;
+    testsupport::HeadlessEngine engine;
     std::unique_ptr<FirewallManager> firewall;
     std::unique_ptr<Disk> disk;
     std::unique_ptr<TaskManager> manager;

@@ -41,15 +41,13 @@ bool openWith(const char* videoDriver, const char* renderDriver, int width, int 
 
 }  // namespace
 
-bool openEngine(int width, int height) { return openWith("dummy", "software", width, height, false); }
+HeadlessEngine::HeadlessEngine(int width, int height, Mode mode)
+    : isOpen(openWith("dummy", "software", width, height, mode == FULLSCREEN)) {}
 
-bool openEngineFullscreen(int width, int height) { return openWith("dummy", "software", width, height, true); }
+HeadlessEngine::HeadlessEngine(const char* videoDriver, const char* renderDriver)
+    : isOpen(openWith(videoDriver, renderDriver, 1280, 720, false)) {}
 
-bool openEngineWithDrivers(const char* videoDriver, const char* renderDriver) {
-    return openWith(videoDriver, renderDriver, 1280, 720, false);
-}
-
-void closeEngine() { Engine::deinitialize(); }
+HeadlessEngine::~HeadlessEngine() { Engine::deinitialize(); }
 
 void pushMotion(int x, int y) {
     SDL_Event e{};

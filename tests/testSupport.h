@@ -11,14 +11,27 @@ class Object;
 // Helpers shared by the tests: a headless window, real SDL events and a scratch working directory.
 namespace testsupport {
 
-// Opens the engine headless (dummy video driver, software renderer) at width x height.
-bool openEngine(int width = 1280, int height = 720);
-// The same, with a fullscreen window covering the desktop.
-bool openEngineFullscreen(int width = 1280, int height = 720);
-// Opens the engine at 1280 x 720 with the named video and render drivers, as SDL_VIDEODRIVER and
-// SDL_RENDER_DRIVER name them.
-bool openEngineWithDrivers(const char* videoDriver, const char* renderDriver);
-void closeEngine();
+// While one lives, the engine is open headless: SDL's dummy video driver and software renderer
+// (or the drivers named, as SDL_VIDEODRIVER and SDL_RENDER_DRIVER name them), windowed at
+// width x height or covering the desktop. Every drawable made meanwhile is to be destroyed before
+// it closes the engine again.
+class HeadlessEngine {
+public:
+    enum Mode { WINDOWED, FULLSCREEN };
+
+    explicit HeadlessEngine(int width = 1280, int height = 720, Mode mode = WINDOWED);
+    // Windowed at 1280 x 720 with the named drivers.
+    HeadlessEngine(const char* videoDriver, const char* renderDriver);
+    ~HeadlessEngine();
+    HeadlessEngine(const HeadlessEngine&) = delete;
+    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+
+    // Whether Engine::initialize succeeded.
+    bool opened() const { return isOpen; }
+
+private:
+    bool isOpen;
+};
 
 // Pushes real SDL events; they are delivered by the next Engine::runFrame (or Input::update).
 void pushMotion(int x, int y);

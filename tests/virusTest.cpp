@@ -8,6 +8,7 @@
 #include "diskFixtures.h"
 #include "disk.h"
 #include "engine.h"
+#include "engineInspector.h"
 #include "file.h"
 #include "folder.h"
 #include "testSupport.h"
@@ -42,13 +43,13 @@ class VirusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::seedRandom(42);
-        Engine::setDeltaForTesting(0.0);
+        EngineInspector::setDelta(0.0);
         carrier = new File();
         carrier->setVirus(&virus);
         elsewhere.addFile(carrier);
         virus.nextHarm = 0.0;
     }
-    void TearDown() override { Engine::setDeltaForTesting(0.0); }
+    void TearDown() override { EngineInspector::setDelta(0.0); }
 
     Virus virus;
     Virus other;
@@ -121,7 +122,7 @@ TEST_F(VirusTest, CountdownRunsOutOneCallBeforeTheHarm) {
     Folder tree("tree");
     tree.addFile(namedFile("a.txt"));
     virus.nextHarm = 0.5;
-    Engine::setDeltaForTesting(0.3);
+    EngineInspector::setDelta(0.3);
     testsupport::CaptureStdout out;
     EXPECT_FALSE(virus.update(&tree));
     EXPECT_NEAR(virus.nextHarm, 0.2, 1e-12);
@@ -143,7 +144,7 @@ TEST_F(VirusTest, InactiveVirusWaitsWithoutCounting) {
     delete carrier;
     ASSERT_FALSE(virus.active);
     virus.type = Virus::MODIFYING;
-    Engine::setDeltaForTesting(0.3);
+    EngineInspector::setDelta(0.3);
     testsupport::CaptureStdout out;
     EXPECT_FALSE(virus.update(&tree));
     EXPECT_EQ(virus.nextHarm, 0.0);

@@ -1,16 +1,57 @@
 #include "drawable.h"
 
+#include <cmath>
+
+#include "sdlHandles.h"
+#include "window.h"
+
+namespace {
+
+// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height.
+// With inked parts, only those are copied while the renderer does not scale.
+void drawTexture(SDL_Texture* texture, double x, double y, int width, int height,
+                 const std::vector<SDL_Rect>* inkedParts) {
+    SDL_Renderer* renderer = Window::getRenderer();
+    const int left = static_cast<int>(std::round(x));
+    const int top = static_cast<int>(std::round(y));
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    // A scaled copy filters across the edges of a part, so there the texture goes whole.
+    if (inkedParts == nullptr || scaleX != 1.0f || scaleY != 1.0f) {
+        SDL_Rect dest{left, top, width, height};
+        SDL_RenderCopy(renderer, texture, nullptr, &dest);
+        return;
+    }
+    for (const SDL_Rect& part : *inkedParts) {
+        SDL_Rect dest{left + part.x, top + part.y, part.w, part.h};
+        SDL_RenderCopy(renderer, texture, &part, &dest);
+    }
+}
+
+// The inclusive hit test of a width x height box at (cx, cy).
+bool hitsBox(double cx, double cy, int width, int height, double x, double y) {
+    return cx <= x && x <= cx + width && cy <= y && y <= cy + height;
+}
+
+}  // namespace
+
+Drawable::~Drawable() { showBorrowed(nullptr); }
+
 void Drawable::render() {
     if (!visible || texture == nullptr) {
         return;
     }
     const Vec2 pos = getCombinedPosition();
-    drawTexture(texture, pos.getX(), pos.getY(), width, height, visibleParts);
+    drawTexture(texture, pos.getX(), pos.getY(), width, height, nullptr);
 }
 
-bool Drawable::isBlended() const {
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    return texture != nullptr && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode != SDL_BLENDMODE_NONE;
+void Drawable::renderInkedParts(const std::vector<SDL_Rect>& inkedParts) {
+    if (!visible || texture == nullptr) {
+        return;
+    }
+    const Vec2 pos = getCombinedPosition();
+    drawTexture(texture, pos.getX(), pos.getY(), width, height, &inkedParts);
 }
 
 bool Drawable::isAt(double x, double y) {
@@ -21,14 +62,20 @@ bool Drawable::isAt(double x, double y) {
     return hitsBox(pos.getX(), pos.getY(), width, height, x, y);
 }
 
-void Drawable::showOwned(TexturePtr t, std::optional<std::vector<SDL_Rect>> parts) {
-    ownedTexture = std::move(t);
-    texture = ownedTexture.get();
-    visibleParts = std::move(parts);
+SDL_Texture* Drawable::textureFromSurface(SDL_Surface* surface) {
+    SDL_Renderer* renderer = Window::getRenderer();
+    return renderer != nullptr ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+}
+
+void Drawable::showOwned(SDL_Texture* t) {
+    showBorrowed(t);
+    ownsTexture = t != nullptr;
 }
 
 void Drawable::showBorrowed(SDL_Texture* t) {
-    ownedTexture.reset();
+    if (ownsTexture) {
+        TexturePtr previous(texture);
+    }
     texture = t;
-    visibleParts.reset();
+    ownsTexture = false;
 }

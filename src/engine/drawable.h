@@ -1,21 +1,27 @@
 #pragma once
 
+#include <vector>
+
 #include "clickable.h"
-#include "sdlHandles.h"
+
+struct SDL_Rect;
+struct SDL_Surface;
+struct SDL_Texture;
 
 // A Clickable shown as one texture of width x height pixels at its absolute position: what
 // Rectangle, Text and Image have in common. The texture is built by the subclass, never per frame.
+// A texture of the drawable's own lives until its next rebuild or the drawable's destruction,
+// which comes before Engine::deinitialize destroys the renderer that made it.
 class Drawable : public Clickable {
 public:
+    // Destroys the texture if it is this object's own.
+    ~Drawable() override;
+
     int getWidth() const { return width; }
     int getHeight() const { return height; }
-    bool hasTexture() const { return texture != nullptr; }
-    // Whether the texture is blended over what lies beneath it; false without a texture.
-    bool isBlended() const;
 
-    // Copies the texture, or the parts of it that hold its visible pixels, to the absolute
-    // position brought to whole pixels, halves away from zero; nothing while invisible or
-    // without a texture.
+    // Copies the whole texture to the absolute position brought to whole pixels, halves away
+    // from zero; nothing while invisible or without a texture.
     void render() override;
     // Whether (x, y) lies in the width x height box at the absolute position, all four edges
     // included; false while invisible or disabled, with or without a texture.
@@ -24,17 +30,25 @@ public:
 protected:
     Drawable(int width, int height) : width(width), height(height) {}
 
-    // From now on draws a texture of this object's own (null: none); the previous one is destroyed.
-    // Given the parts that hold its visible pixels (inkedParts), only those are drawn.
-    void showOwned(TexturePtr t, std::optional<std::vector<SDL_Rect>> parts = std::nullopt);
+    // From now on draws a texture of this object's own, which it destroys (null: none); the
+    // previous one is destroyed if it was its own.
+    void showOwned(SDL_Texture* t);
     // From now on draws a texture owned elsewhere, which outlives this object.
     void showBorrowed(SDL_Texture* t);
+    // As render, but copies only the inked parts of the texture while the renderer does not
+    // scale: what lies outside them is fully transparent and would leave the frame as it is.
+    void renderInkedParts(const std::vector<SDL_Rect>& inkedParts);
+    // A texture of the window's renderer showing the surface, for the caller to own; null
+    // without a renderer.
+    static SDL_Texture* textureFromSurface(SDL_Surface* surface);
 
     int width;
     int height;
 
 private:
-    TexturePtr ownedTexture;
-    SDL_Texture* texture = nullptr;  // what render draws: ownedTexture or a borrowed one
-    std::optional<std::vector<SDL_Rect>> visibleParts;  // none: the whole texture
+    // Tests read whether there is a texture and how it is blended.
+    friend class DrawableInspector;
+
+    SDL_Texture* texture = nullptr;  // what render draws
+    bool ownsTexture = false;
 };

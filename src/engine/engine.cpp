@@ -103,6 +103,14 @@ bool invisibleDriverNotAskedFor() {
     return true;
 }
 
+// Shuts SDL_image, SDL_ttf and SDL down, in the reverse order of their start; each of the three
+// is left as it is when it was not started.
+void quitLibraries() {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
 void destroyPending() {
     while (!pendingDestruction.empty()) {
         Object* obj = pendingDestruction.front();
@@ -133,7 +141,7 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     }
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
         std::cout << "SDL_image Error: " << SDL_GetError() << std::endl;
-        SDL_Quit();
+        quitLibraries();
         return false;
     }
     // A size of 0 asks for the display's size; when the display mode cannot be read the
@@ -148,7 +156,7 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
         }
     }
     if (!Window::open(title, width, height, fullscreen, offsetX, offsetY)) {
-        SDL_Quit();
+        quitLibraries();
         return false;
     }
     SDL_StartTextInput();
@@ -172,12 +180,13 @@ void Engine::deinitialize() {
     delete oldRoot;
     inputRoot = nullptr;
     Input::reset();
+    // The handles go before the libraries that made them: fonts before SDL_ttf, textures
+    // before their renderer, the renderer and the window before SDL.
     Image::freeCache();
     Text::closeFonts();
-    // Destroying the renderer and window ourselves lets SDL_Quit leave nothing behind.
     Window::close();
     releaseHangup();
-    SDL_Quit();
+    quitLibraries();
     initialized = false;
     isRunning = false;
     timeDelta = 0.0;
@@ -257,9 +266,9 @@ Group* Engine::getRoot() { return root; }
 
 double Engine::getDelta() { return timeDelta; }
 
-void Engine::setDeltaForTesting(double d) { timeDelta = d; }
+void Engine::setDelta(double d) { timeDelta = d; }
 
-void Engine::setClockForTesting(std::function<std::uint32_t()> clock) { testClock = std::move(clock); }
+void Engine::setClock(std::function<std::uint32_t()> clock) { testClock = std::move(clock); }
 
 int Engine::nextRandom() {
     randomState = randomState * 1103515245u + 12345u;
@@ -292,8 +301,6 @@ void Engine::destroyLater(Object* obj) {
         pendingDestruction.push_back(obj);
     }
 }
-
-bool Engine::inPass() { return passDepth > 0; }
 
 void Engine::objectDestroyed(Object* obj) {
     if (obj == inputRoot) {

@@ -9,17 +9,22 @@ class Group;
 
 // The process-wide engine: start-up and shut-down, the scene root, the main loop with its
 // frame delta, the modal input root, deferred destruction and the program's random numbers.
+// What the engine starts and opens for the process (SDL, SDL_ttf and SDL_image, the window and
+// its renderer, every font and every cached picture) stays valid from initialize, or from its
+// first use, until deinitialize, which releases all of it; a failed initialize undoes every step
+// it took.
 class Engine {
 public:
     Engine() = delete;
 
     // Starts SDL, SDL_ttf and SDL_image, opens the window and creates the scene root;
-    // false (with one diagnostic line) when a step fails, or when SDL found only a driver that
-    // shows no window (offscreen, dummy) and SDL_VIDEODRIVER did not name it. Until
-    // deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do.
+    // false (with one diagnostic line, and nothing left started) when a step fails, or when SDL
+    // found only a driver that shows no window (offscreen, dummy) and SDL_VIDEODRIVER did not
+    // name it. Until deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do.
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
-    // Destroys the scene root (not its children), the cached pictures and fonts, and shuts SDL down.
+    // Destroys the scene root (not its children), the cached pictures and the fonts, closes the
+    // window and shuts SDL_image, SDL_ttf and SDL down; nothing when not initialised.
     static void deinitialize();
     // The main loop; returns after the frame in which stop() was called, at once when not initialised.
     static void run();
@@ -27,7 +32,6 @@ public:
     static void runFrame();
     // Ends the main loop after the current frame.
     static void stop();
-    static bool running();
     // Adds the object to the scene root; nothing without one.
     static void addObject(Object* obj);
     // Limits input to the object's subtree from the next frame on (null: the whole scene).
@@ -36,11 +40,6 @@ public:
     static Group* getRoot();
     // The previous frame's length in seconds (0 in the first frame).
     static double getDelta();
-    // For tests: the delta that getDelta reports until the next frame's clock reading.
-    static void setDeltaForTesting(double d);
-    // For tests only: the loop reads this clock (milliseconds, as SDL_GetTicks counts them)
-    // in place of SDL_GetTicks; an empty function gives SDL_GetTicks back.
-    static void setClockForTesting(std::function<std::uint32_t()> clock);
     // An integer from min to max inclusive, drawn from the program's generator.
     static int random(int min, int max);
     // The generator's next raw value, 0 to 32767.
@@ -50,14 +49,22 @@ public:
     // Destroys an object that its caller has already unlinked: at once outside a pass of the
     // main loop, after the current frame has been presented during one. Null is ignored.
     static void destroyLater(Object* obj);
-    // Whether an input, update or render pass of the main loop is running.
-    static bool inPass();
-
-    // What Engine::random returns for the raw generator value r.
-    static int scaleRandom(int min, int max, int r);
 
 private:
     friend class Object;
+    // Tests set the frame delta and the clock, and read the loop's state and the scaling of
+    // random values.
+    friend class EngineInspector;
+
     // Called by every Object's destructor.
     static void objectDestroyed(Object* obj);
+    // Whether the main loop goes on after the current frame.
+    static bool running();
+    // The delta that getDelta reports until the next frame's clock reading.
+    static void setDelta(double d);
+    // The loop reads this clock (milliseconds, as SDL_GetTicks counts them) in place of
+    // SDL_GetTicks; an empty function gives SDL_GetTicks back.
+    static void setClock(std::function<std::uint32_t()> clock);
+    // What random returns for the raw generator value r.
+    static int scaleRandom(int min, int max, int r);
 };

@@ -4,16 +4,18 @@
 
 #include <iostream>
 
-std::map<std::string, SDL_Texture*> Image::imageDB;
+#include "sdlHandles.h"
+
+std::map<std::string, TexturePtr> Image::imageDB;
 
 Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0), filename(filename) {
     (void)width;
     (void)height;
     auto it = imageDB.find(filename);
     if (it != imageDB.end()) {
-        showBorrowed(it->second);
-        if (it->second != nullptr) {
-            SDL_QueryTexture(it->second, nullptr, nullptr, &this->width, &this->height);
+        showBorrowed(it->second.get());
+        if (it->second) {
+            SDL_QueryTexture(it->second.get(), nullptr, nullptr, &this->width, &this->height);
         }
         return;
     }
@@ -25,20 +27,17 @@ Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0
     }
     this->width = surface->w;
     this->height = surface->h;
-    // Whether the picture needs blending is decided here, once per path.
-    const bool opaque = isOpaque(surface.get());
-    SDL_Texture* loaded = textureFromSurface(std::move(surface), opaque).release();
-    imageDB.emplace(filename, loaded);
-    showBorrowed(loaded);
+    TexturePtr loaded(textureFromSurface(surface.get()));
+    surface.reset();
+    showBorrowed(loaded.get());
+    imageDB.emplace(filename, std::move(loaded));
 }
 
 Image::~Image() = default;
 
 void Image::freeCache() {
     for (auto& entry : imageDB) {
-        TexturePtr owned(entry.second);
+        entry.second.reset();
     }
     imageDB.clear();
 }
-
-std::size_t Image::cacheSize() { return imageDB.size(); }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "drawable.h"
 
-// A PNG picture at its natural size. Textures are shared per path through the process-wide
-// cache, which owns them until freeCache.
+struct SDL_Texture;
+struct TextureDeleter;
+
+// A PNG picture at its natural size. The first Image of a path loads the picture into the
+// process-wide cache, and every Image of that path draws the cached texture, which stays valid
+// until freeCache (Engine::deinitialize); no Image is drawn after that.
 class Image : public Drawable {
 public:
     // width and height are ignored: the size always comes from the picture.
@@ -17,12 +22,14 @@ public:
 
     // Destroys every cached texture and empties the cache (shut-down).
     static void freeCache();
-    static std::size_t cacheSize();
 
 private:
+    // Tests read the size of the cache.
+    friend class ImageInspector;
+
     std::string filename;
 
-    // Owns every texture it holds; only freeCache destroys them, releasing the map at
-    // process end frees the map alone.
-    static std::map<std::string, SDL_Texture*> imageDB;
+    // Each path loaded so far, with its texture (none when it could not be made); only freeCache
+    // empties it.
+    static std::map<std::string, std::unique_ptr<SDL_Texture, TextureDeleter>> imageDB;
 };

@@ -15,7 +15,12 @@ public:
     static void objectRemoved(Object* o);
     // Forgets the hovered object when it is o itself (o is being destroyed).
     static void objectDestroyed(Object* o);
-    static Clickable* getHovered();
     // Resets the hovered object and the last pointer position.
     static void reset();
+
+private:
+    // Tests read the hovered object.
+    friend class InputInspector;
+
+    static Clickable* getHovered();
 };

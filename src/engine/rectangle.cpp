@@ -1,6 +1,35 @@
 #include "rectangle.h"
 
 #include <iostream>
+#include <utility>
+
+#include "sdlHandles.h"
+#include "window.h"
+
+namespace {
+
+// In the window's own format an opaque rectangle is drawn by plain copies of its rows, without
+// the blending that a renderer without acceleration pays for pixel by pixel. The surface goes
+// before the texture is made, so as not to hold three copies.
+SDL_Texture* opaqueTexture(SurfacePtr surface) {
+    SDL_Renderer* renderer = Window::getRenderer();
+    if (renderer == nullptr) {
+        return nullptr;
+    }
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer));
+    if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && windowFormat != surface->format->format) {
+        if (SurfacePtr converted{SDL_ConvertSurfaceFormat(surface.get(), windowFormat, 0)}) {
+            surface = std::move(converted);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface.get());
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    return texture;
+}
+
+}  // namespace
 
 Rectangle::Rectangle(int width, int height, const Color& color) : Drawable(width, height), color(color) {
     refresh();
@@ -32,5 +61,9 @@ void Rectangle::refresh() {
     }
     SDL_FillRect(surface.get(), nullptr,
                  SDL_MapRGBA(surface->format, color.getR(), color.getG(), color.getB(), color.getA()));
-    showOwned(textureFromSurface(std::move(surface), color.getA() == SDL_ALPHA_OPAQUE));
+    if (color.getA() == SDL_ALPHA_OPAQUE) {
+        showOwned(opaqueTexture(std::move(surface)));
+    } else {
+        showOwned(textureFromSurface(surface.get()));
+    }
 }

@@ -1,25 +1,19 @@
 #include "text.h"
 
-#include <SDL_ttf.h>
-
 #include <iostream>
 #include <map>
-#include <optional>
 #include <utility>
-#include <vector>
 
+#include "sdlHandles.h"
 #include "window.h"
 
 namespace {
 
 const char* const FONT_PATH = "res/font.ttf";
 
-// One open font per point size for the life of the process: opening the font costs far
+// One open font per point size, from its first use to closeFonts: opening the font costs far
 // more than rendering a line with it.
-std::map<int, FontPtr>& fonts() {
-    static std::map<int, FontPtr> cache;
-    return cache;
-}
+std::map<int, FontPtr> fonts;
 
 // The font at that point size, opened on first use; null when it cannot be opened
 // (tried again at the next text).
@@ -27,16 +21,15 @@ TTF_Font* fontFor(int points) {
     if (points <= 0 || TTF_WasInit() == 0) {
         return nullptr;
     }
-    auto& cache = fonts();
-    auto it = cache.find(points);
-    if (it != cache.end()) {
+    auto it = fonts.find(points);
+    if (it != fonts.end()) {
         return it->second.get();
     }
     TTF_Font* font = TTF_OpenFont(FONT_PATH, points);
     if (font == nullptr) {
         return nullptr;
     }
-    cache.emplace(points, FontPtr(font));
+    fonts.emplace(points, FontPtr(font));
     return font;
 }
 
@@ -53,6 +46,44 @@ SurfacePtr renderLine(const std::string& text, int points, const Color& color, i
         return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), c, static_cast<Uint32>(maxWidth)));
     }
     return SurfacePtr(TTF_RenderUTF8_Blended(font, shown.c_str(), c));
+}
+
+// Blank columns narrower than this are copied with their neighbours: a copy of its own would
+// cost more than blending them.
+constexpr int JOINED_GAP = 8;
+
+const Uint32* row(const SDL_Surface* surface, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+}
+
+bool rowInked(const SDL_Surface* surface, int y, int left, int right, Uint32 alpha) {
+    const Uint32* pixels = row(surface, y);
+    for (int x = left; x <= right; ++x) {
+        if ((pixels[x] & alpha) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The inked part from the column `left`, which is inked, up to the last inked one before a gap
+// of JOINED_GAP blank columns or more; trimmed to the rows that hold ink.
+SDL_Rect inkedPartFrom(const SDL_Surface* surface, const std::vector<bool>& inkedColumns, int left, Uint32 alpha) {
+    int right = left;
+    for (int x = left + 1; x < surface->w && x - right <= JOINED_GAP; ++x) {
+        if (inkedColumns[static_cast<std::size_t>(x)]) {
+            right = x;
+        }
+    }
+    int top = 0;
+    while (!rowInked(surface, top, left, right, alpha)) {
+        ++top;
+    }
+    int bottom = surface->h - 1;
+    while (!rowInked(surface, bottom, left, right, alpha)) {
+        --bottom;
+    }
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -79,24 +110,60 @@ void Text::setColor(const Color& c) {
     refresh();
 }
 
+void Text::render() {
+    if (inkedParts) {
+        renderInkedParts(*inkedParts);
+    } else {
+        Drawable::render();
+    }
+}
+
+void Text::closeFonts() { fonts.clear(); }
+
 int Text::pointSize(double size) { return static_cast<int>(size * Window::getHeight() / 42.0); }
 
-void Text::closeFonts() { fonts().clear(); }
+std::optional<std::vector<SDL_Rect>> Text::inkedPartsOf(SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    if (format->BytesPerPixel != 4 || format->Amask == 0 || SDL_MUSTLOCK(surface)) {
+        return std::nullopt;
+    }
+    // One pass over the pixels finds the columns that hold ink.
+    std::vector<Uint32> columns(static_cast<std::size_t>(surface->w), 0);
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint32* pixels = row(surface, y);
+        for (int x = 0; x < surface->w; ++x) {
+            columns[static_cast<std::size_t>(x)] |= pixels[x];
+        }
+    }
+    std::vector<bool> inkedColumns(columns.size());
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+        inkedColumns[x] = (columns[x] & format->Amask) != 0;
+    }
+    std::vector<SDL_Rect> found;
+    for (int x = 0; x < surface->w; ++x) {
+        if (inkedColumns[static_cast<std::size_t>(x)]) {
+            found.push_back(inkedPartFrom(surface, inkedColumns, x, format->Amask));
+            x = found.back().x + found.back().w - 1;
+        }
+    }
+    return found;
+}
 
 void Text::refresh() {
     showOwned(nullptr);
+    inkedParts.reset();
     SurfacePtr surface = renderLine(text, pointSize(size), color, maxWidth);
     int renderedWidth = 0;
     int renderedHeight = 0;
-    std::optional<std::vector<SDL_Rect>> parts;
+    std::optional<std::vector<SDL_Rect>> inked;
     TexturePtr texture;
     if (surface) {
         renderedWidth = surface->w;
         renderedHeight = surface->h;
-        // Anti-aliased glyph edges need blending; the blank around and between the words is left out.
-        parts = inkedParts(surface.get());
+        inked = inkedPartsOf(surface.get());
         // Fails for a text wider or higher than the renderer's largest texture.
-        texture = textureFromSurface(std::move(surface), false);
+        texture.reset(textureFromSurface(surface.get()));
+        surface.reset();
     }
     if (!texture) {
         std::cout << "Error while creating text." << std::endl;
@@ -104,5 +171,6 @@ void Text::refresh() {
     }
     width = renderedWidth;
     height = renderedHeight;
-    showOwned(std::move(texture), std::move(parts));
+    showOwned(texture.release());
+    inkedParts = std::move(inked);
 }

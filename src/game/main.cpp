@@ -1,4 +1,4 @@
-#include <SDL.h>
+#include <SDL_main.h>
 
 #include <cstring>
 

@@ -1,0 +1,67 @@
+# Fails when a file of the game sees an SDL header that SDL_scancode.h does not bring in itself:
+# the game meets SDL only as scancodes. The program's entry may see SDL_main.h as well, which
+# declares the SDL_main that SDL2main calls.
+#   cmake -DCOMPILER=c++ -DINCLUDES="dir|dir|..." -DSOURCE_DIR=<tree> -DSCRATCH=<dir> -P sdlHeaderCheck.cmake
+string(REPLACE "|" ";" includes "${INCLUDES}")
+set(flags -std=c++17 -x c++ -M)
+foreach(dir IN LISTS includes)
+  list(APPEND flags "-I${dir}")
+endforeach()
+
+# Every header that the file includes, directly or not, as the compiler found it.
+function(headers_of file out)
+  execute_process(COMMAND ${COMPILER} ${flags} ${file} OUTPUT_VARIABLE rule ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${file} does not preprocess:\n${errors}")
+  endif()
+  string(REPLACE "\\\n" " " rule "${rule}")
+  string(REGEX REPLACE "^[^:]*: *[^ ]+" "" rule "${rule}")
+  separate_arguments(headers UNIX_COMMAND "${rule}")
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# The headers that an include of `header` brings in, itself among them.
+function(headers_of_include header out)
+  file(WRITE ${SCRATCH}/probe.cpp "#include <${header}>\n")
+  headers_of(${SCRATCH}/probe.cpp headers)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+headers_of_include(SDL_scancode.h allowed)
+set(scancodes ${allowed})
+list(FILTER scancodes INCLUDE REGEX "/SDL_scancode\\.h$")
+get_filename_component(sdl_dir "${scancodes}" DIRECTORY)
+headers_of_include(SDL_main.h entry_allowed)
+list(APPEND entry_allowed ${allowed})
+
+file(GLOB game_files ${SOURCE_DIR}/src/game/*.cpp ${SOURCE_DIR}/src/game/*.h ${SOURCE_DIR}/src/game_tests/*.cpp
+     ${SOURCE_DIR}/src/game_tests/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+set(faults "")
+foreach(file IN LISTS game_files)
+  headers_of(${file} headers)
+  set(seen "")
+  foreach(header IN LISTS headers)
+    get_filename_component(dir "${header}" DIRECTORY)
+    if(dir STREQUAL sdl_dir)
+      list(APPEND seen ${header})
+    endif()
+  endforeach()
+  if(file STREQUAL "${SOURCE_DIR}/src/game/main.cpp")
+    list(REMOVE_ITEM seen ${entry_allowed})
+  else()
+    list(REMOVE_ITEM seen ${allowed})
+  endif()
+  if(seen)
+    list(GET seen 0 first)
+    get_filename_component(first "${first}" NAME)
+    list(LENGTH seen more)
+    math(EXPR more "${more} - 1")
+    string(APPEND faults "\n  ${file} sees ${first} and ${more} more")
+  endif()
+endforeach()
+list(LENGTH game_files count)
+if(faults)
+  message(FATAL_ERROR "Game files that see more of SDL than its scancodes:${faults}")
+endif()
+message(STATUS "${count} game files see no SDL header beyond the scancodes")
