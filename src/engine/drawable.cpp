@@ -36,7 +36,7 @@ bool hitsBox(double cx, double cy, int width, int height, double x, double y) {
 
 }  // namespace
 
-Drawable::~Drawable() { showBorrowed(nullptr); }
+Drawable::~Drawable() = default;
 
 void Drawable::render() {
     if (!visible || texture == nullptr) {
@@ -68,14 +68,11 @@ SDL_Texture* Drawable::textureFromSurface(SDL_Surface* surface) {
 }
 
 void Drawable::showOwned(SDL_Texture* t) {
-    showBorrowed(t);
-    ownsTexture = t != nullptr;
+    ownedTexture = std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>(t, SDL_DestroyTexture);
+    texture = t;
 }
 
 void Drawable::showBorrowed(SDL_Texture* t) {
-    if (ownsTexture) {
-        TexturePtr previous(texture);
-    }
+    ownedTexture.reset();
     texture = t;
-    ownsTexture = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "clickable.h"
@@ -14,7 +15,6 @@ struct SDL_Texture;
 // which comes before Engine::deinitialize destroys the renderer that made it.
 class Drawable : public Clickable {
 public:
-    // Destroys the texture if it is this object's own.
     ~Drawable() override;
 
     int getWidth() const { return width; }
@@ -49,6 +49,7 @@ private:
     // Tests read whether there is a texture and how it is blended.
     friend class DrawableInspector;
 
-    SDL_Texture* texture = nullptr;  // what render draws
-    bool ownsTexture = false;
+    SDL_Texture* texture = nullptr;  // what render draws: ownedTexture or one owned elsewhere
+    // The drawable's own texture, destroyed with SDL_DestroyTexture (set where SDL is seen).
+    std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> ownedTexture{nullptr, nullptr};
 };
