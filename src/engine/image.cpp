@@ -35,9 +35,4 @@ Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0
 
 Image::~Image() = default;
 
-void Image::freeCache() {
-    for (auto& entry : imageDB) {
-        entry.second.reset();
-    }
-    imageDB.clear();
-}
+void Image::freeCache() { imageDB.clear(); }

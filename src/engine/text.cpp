@@ -153,24 +153,14 @@ void Text::refresh() {
     showOwned(nullptr);
     inkedParts.reset();
     SurfacePtr surface = renderLine(text, pointSize(size), color, maxWidth);
-    int renderedWidth = 0;
-    int renderedHeight = 0;
-    std::optional<std::vector<SDL_Rect>> inked;
-    TexturePtr texture;
-    if (surface) {
-        renderedWidth = surface->w;
-        renderedHeight = surface->h;
-        inked = inkedPartsOf(surface.get());
-        // Fails for a text wider or higher than the renderer's largest texture.
-        texture.reset(textureFromSurface(surface.get()));
-        surface.reset();
-    }
+    // Fails for a text wider or higher than the renderer's largest texture.
+    TexturePtr texture(surface ? textureFromSurface(surface.get()) : nullptr);
     if (!texture) {
         std::cout << "Error while creating text." << std::endl;
         return;
     }
-    width = renderedWidth;
-    height = renderedHeight;
+    width = surface->w;
+    height = surface->h;
+    inkedParts = inkedPartsOf(surface.get());
     showOwned(texture.release());
-    inkedParts = std::move(inked);
 }
