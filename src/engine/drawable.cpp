@@ -1,6 +1,7 @@
 #include "drawable.h"
 
 #include <cmath>
+#include <utility>
 
 #include "sdlHandles.h"
 #include "window.h"
@@ -36,6 +37,8 @@ bool hitsBox(double cx, double cy, int width, int height, double x, double y) {
 
 }  // namespace
 
+void TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
 Drawable::~Drawable() = default;
 
 void Drawable::render() {
@@ -62,14 +65,14 @@ bool Drawable::isAt(double x, double y) {
     return hitsBox(pos.getX(), pos.getY(), width, height, x, y);
 }
 
-SDL_Texture* Drawable::textureFromSurface(SDL_Surface* surface) {
+TexturePtr Drawable::textureFromSurface(SDL_Surface* surface) {
     SDL_Renderer* renderer = Window::getRenderer();
-    return renderer != nullptr ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    return TexturePtr(renderer != nullptr ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr);
 }
 
-void Drawable::showOwned(SDL_Texture* t) {
-    ownedTexture = std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>(t, SDL_DestroyTexture);
-    texture = t;
+void Drawable::showOwned(TexturePtr t) {
+    ownedTexture = std::move(t);
+    texture = ownedTexture.get();
 }
 
 void Drawable::showBorrowed(SDL_Texture* t) {

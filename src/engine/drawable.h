@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "clickable.h"
+#include "texturePtr.h"
 
 struct SDL_Rect;
 struct SDL_Surface;
-struct SDL_Texture;
 
 // A Clickable shown as one texture of width x height pixels at its absolute position: what
 // Rectangle, Text and Image have in common. The texture is built by the subclass, never per frame.
@@ -32,15 +32,15 @@ protected:
 
     // From now on draws a texture of this object's own, which it destroys (null: none); the
     // previous one is destroyed if it was its own.
-    void showOwned(SDL_Texture* t);
+    void showOwned(TexturePtr t);
     // From now on draws a texture owned elsewhere, which outlives this object.
     void showBorrowed(SDL_Texture* t);
     // As render, but copies only the inked parts of the texture while the renderer does not
     // scale: what lies outside them is fully transparent and would leave the frame as it is.
     void renderInkedParts(const std::vector<SDL_Rect>& inkedParts);
-    // A texture of the window's renderer showing the surface, for the caller to own; null
-    // without a renderer.
-    static SDL_Texture* textureFromSurface(SDL_Surface* surface);
+    // A texture of the window's renderer showing the surface; null without a renderer or when
+    // SDL cannot make it.
+    static TexturePtr textureFromSurface(SDL_Surface* surface);
 
     int width;
     int height;
@@ -50,6 +50,5 @@ private:
     friend class DrawableInspector;
 
     SDL_Texture* texture = nullptr;  // what render draws: ownedTexture or one owned elsewhere
-    // The drawable's own texture, destroyed with SDL_DestroyTexture (set where SDL is seen).
-    std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> ownedTexture{nullptr, nullptr};
+    TexturePtr ownedTexture;  // the drawable's own texture, if it draws one
 };

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 
 #include "drawable.h"
-
-struct SDL_Texture;
-struct TextureDeleter;
+#include "texturePtr.h"
 
 // A PNG picture at its natural size. The first Image of a path loads the picture into the
 // process-wide cache, and every Image of that path draws the cached texture, which stays valid
@@ -31,5 +28,5 @@ private:
 
     // Each path loaded so far, with its texture (none when it could not be made); only freeCache
     // empties it.
-    static std::map<std::string, std::unique_ptr<SDL_Texture, TextureDeleter>> imageDB;
+    static std::map<std::string, TexturePtr> imageDB;
 };

@@ -11,7 +11,7 @@ namespace {
 // In the window's own format an opaque rectangle is drawn by plain copies of its rows, without
 // the blending that a renderer without acceleration pays for pixel by pixel. The surface goes
 // before the texture is made, so as not to hold three copies.
-SDL_Texture* opaqueTexture(SurfacePtr surface) {
+TexturePtr opaqueTexture(SurfacePtr surface) {
     SDL_Renderer* renderer = Window::getRenderer();
     if (renderer == nullptr) {
         return nullptr;
@@ -22,9 +22,9 @@ SDL_Texture* opaqueTexture(SurfacePtr surface) {
             surface = std::move(converted);
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface.get());
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
     }
     return texture;
 }

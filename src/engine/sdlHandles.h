@@ -5,17 +5,16 @@
 
 #include <memory>
 
-// Single owners of SDL's C handles: each handle is freed by exactly one of these. Inside the
-// engine only: its public headers name SDL's types by declaration and, of SDL, include only
-// SDL_scancode.h.
+#include "texturePtr.h"
+
+// Single owners of SDL's C handles: each handle is freed by exactly one of these, TexturePtr
+// among them (texturePtr.h, which public headers may include). Inside the engine only: its public
+// headers name SDL's types by declaration and, of SDL, include only SDL_scancode.h.
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
 struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -26,6 +25,5 @@ struct FontDeleter {
 
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;

@@ -154,7 +154,7 @@ void Text::refresh() {
     inkedParts.reset();
     SurfacePtr surface = renderLine(text, pointSize(size), color, maxWidth);
     // Fails for a text wider or higher than the renderer's largest texture.
-    TexturePtr texture(surface ? textureFromSurface(surface.get()) : nullptr);
+    TexturePtr texture = surface ? textureFromSurface(surface.get()) : nullptr;
     if (!texture) {
         std::cout << "Error while creating text." << std::endl;
         return;
@@ -162,5 +162,5 @@ void Text::refresh() {
     width = surface->w;
     height = surface->h;
     inkedParts = inkedPartsOf(surface.get());
-    showOwned(texture.release());
+    showOwned(std::move(texture));
 }
