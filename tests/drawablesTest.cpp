@@ -520,3 +520,54 @@ TEST(DrawablesScaled, TextOnAScalingRendererIsDrawnWhole) {
     // Scaled inked part by inked part, this line would come out otherwise.
     expectInkedPartsDrawLikeTheWhole(3, 1);
 }
+
+namespace {
+
+struct ShownKind {
+    const char* name;
+    std::function<Drawable*()> make;
+};
+
+void PrintTo(const ShownKind& k, std::ostream* os) { *os << k.name; }
+
+class HiddenDrawable : public DrawablesInWindow, public ::testing::WithParamInterface<ShownKind> {};
+
+// How many pixels of the window's top left 200 x 100 are not black.
+int litPixels() {
+    int lit = 0;
+    for (Uint32 pixel : framePixels(SDL_Rect{0, 0, 200, 100})) {
+        lit += pixel != 0x000000FFu ? 1 : 0;
+    }
+    return lit;
+}
+
+}  // namespace
+
+// Judged by what reaches the frame: each kind reaches the screen its own way, a text by its inked
+// parts, and each way must leave a hidden drawable out.
+TEST_P(HiddenDrawable, DrawsNothingUntilShownAgain) {
+    testsupport::CaptureStdout quiet;  // a picture's first load is announced
+    Drawable* d = GetParam().make();
+    d->setPosition(Vec2(20, 20));
+    Engine::addObject(d);
+    d->setVisible(false);
+    Engine::runFrame();
+    EXPECT_EQ(litPixels(), 0);
+    d->setVisible(true);
+    Engine::runFrame();
+    EXPECT_GT(litPixels(), 0);
+    Engine::getRoot()->removeChildren(true);
+    Image::freeCache();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HiddenDrawable,
+    ::testing::Values(ShownKind{"Rectangle", [] { return new Rectangle(10, 10, Color(255, 0, 0, 255)); }},
+                      ShownKind{"Picture", [] { return new Image("res/folder.png", 0, 0); }},
+                      ShownKind{"TextByItsInkedParts",
+                                [] {
+                                    auto* t = new Text("Ahoj", 1.0, Color(255, 255, 255, 255), 0);
+                                    EXPECT_TRUE(TextInspector(*t).inkedParts().has_value());
+                                    return t;
+                                }}),
+    [](const ::testing::TestParamInfo<ShownKind>& info) { return std::string(info.param.name); });
