@@ -7,7 +7,8 @@
 #include "object.h"
 
 // An ordered container of scene nodes. It never owns its children: destroying the group
-// leaves them alive, and only removeChildren(true) / removeChild(name, true) destroy them.
+// leaves them alive, and only removeChildren(true), removeChild(name, true) and destroyChild
+// end their lives.
 class Group : public Object {
 public:
     explicit Group(const std::string& name);

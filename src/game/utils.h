@@ -67,7 +67,11 @@ std::int32_t scrolledTop(std::int32_t top, int amount);
 void showModal(Group* window, std::initializer_list<Object*> parts);
 // Detaches the parts and gives input back to the whole scene (one level, no stack).
 void hideModal(Group* window, std::initializer_list<Object*> parts);
-// UTF-8 to 16-bit units; bytes that form no character become U+FFFD.
+// UTF-8 to 16-bit units, one unit for each lead byte with all its continuation bytes, taken as it
+// decodes: a four-byte sequence gives the low 16 bits of its code point, and overlong forms and
+// encoded surrogates are accepted. A continuation byte without a lead becomes U+FFFD; so does a
+// byte from 0xF8 up, one U+FFFD with any sequence it cuts short. A sequence cut short by a byte
+// below 0x80 or by the end becomes U+FFFD; one cut short by another lead byte is dropped.
 void utf8toWStr(std::u16string& dest, const std::string& src);
 // 16-bit units to UTF-8, each unit on its own.
 void wstrToUtf8(std::string& dest, const std::u16string& src);
