@@ -8,8 +8,9 @@
 #include "texturePtr.h"
 
 // Single owners of SDL's C handles: each handle is freed by exactly one of these, TexturePtr
-// among them (texturePtr.h, which public headers may include). Inside the engine only: its public
-// headers name SDL's types by declaration and, of SDL, include only SDL_scancode.h.
+// among them (texturePtr.h, which public headers may include). Included by the engine's sources
+// and by the tests and benchmarks that look inside it, never by a public header: those name SDL's
+// types by declaration and, of SDL, include only SDL_scancode.h.
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
