@@ -298,6 +298,13 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
         restore(fd, nullptr, 0, end);
         return false;
     }
+    // Eight zero bytes are the largest count, which lowering would wrap to 0: the reader would
+    // see nothing and the next append would cut every byte after the count. So it stays, and the
+    // entry counts as stored, as any entry that a damaged count hides from the reader: it is on
+    // the disk after every old byte.
+    if (fromBytes(count) == 0) {
+        return true;
+    }
     // The stored count is inverted, so lowering it by one raises the count by one.
     const myUnion raised = toBytes(fromBytes(count) - 1);
     if (!writeAt(fd, raised.byteArray, sizeof(raised.byteArray), 0) || ::fsync(fd) != 0) {
