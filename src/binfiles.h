@@ -13,7 +13,7 @@ union myUnion {
 std::int8_t getChecksum(std::string text);
 // Appends output as one new entry of the score file at path, where it stands (through a link),
 // right after the entries its count names, replacing any bytes beyond them, and raises the count
-// by one; a missing file, or one shorter than the count, is written whole;
+// by one; a missing file, or one shorter than the count, holds no entries and is written anew;
 // when the counted entries do not fit in the file, the entry goes at its end, and the largest count
 // stays as it is rather than wrap to 0. Old entries are never written over or held in memory. True
 // once the entry and the count are flushed, even where a damaged count keeps the reader from the
