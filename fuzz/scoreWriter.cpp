@@ -48,8 +48,9 @@ std::size_t countedEnd(const Bytes& old) {
     return pos;
 }
 
-// What the file must hold after the append: the count raised without being decoded, the counted
-// entries' bytes untouched, then the new entry in place of whatever followed them.
+// What the file must hold after the append: the count raised without being decoded (the largest,
+// stored as eight zero bytes, stays), the counted entries' bytes untouched, then the new entry in
+// place of whatever followed them.
 Bytes appended(const Bytes& old, const std::string& text) {
     Bytes out;
     if (old.size() >= 8) {
@@ -57,7 +58,9 @@ Bytes appended(const Bytes& old, const std::string& text) {
         for (int i = 0; i < 8; ++i) {
             stored |= static_cast<std::uint64_t>(old[static_cast<std::size_t>(i)]) << (8 * i);
         }
-        stored -= 1;
+        if (stored != 0) {
+            stored -= 1;
+        }
         for (int i = 0; i < 8; ++i) {
             out.push_back(static_cast<std::uint8_t>(stored >> (8 * i)));
         }

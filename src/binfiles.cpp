@@ -208,16 +208,25 @@ void restore(int fd, const std::uint8_t* head, std::size_t headSize, off_t size)
     }
 }
 
-// A file too short to hold a count holds no entry: it becomes the count 1 and the entry.
+// Puts the count, as it is stored (inverted), at the start of the file and flushes it.
+bool writeCount(int fd, const myUnion& stored) {
+    return writeAt(fd, stored.byteArray, sizeof(stored.byteArray), 0) && ::fsync(fd) == 0;
+}
+
+// A file too short to hold a count holds no entry. It becomes the count 0 and the entry, flushed,
+// and only then the count 1, as an append raises its count: a write that a power cut stops part
+// way leaves fewer than 8 bytes or the count 0, which the next append writes over, never a count
+// over part of an entry.
 bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
     Bytes old(static_cast<std::size_t>(oldSize));
     if (!readAt(fd, old.data(), old.size(), 0)) {
         return false;
     }
     Bytes bytes;
-    putField(bytes, 1);
+    putField(bytes, 0);
     bytes.insert(bytes.end(), entry.begin(), entry.end());
-    if (!writeAt(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0) {
+    const myUnion storedOne = toBytes(~std::uint64_t{1});
+    if (!writeAt(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0 || !writeCount(fd, storedOne)) {
         restore(fd, old.data(), old.size(), oldSize);
         return false;
     }
@@ -298,9 +307,15 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
         restore(fd, nullptr, 0, end);
         return false;
     }
+    // Eight zero bytes are the largest count, which lowering would wrap to 0: the reader would
+    // see nothing and the next append would cut every byte after the count. So it stays, and the
+    // entry counts as stored, as any entry that a damaged count hides from the reader: it is on
+    // the disk after every old byte.
+    if (fromBytes(count) == 0) {
+        return true;
+    }
     // The stored count is inverted, so lowering it by one raises the count by one.
-    const myUnion raised = toBytes(fromBytes(count) - 1);
-    if (!writeAt(fd, raised.byteArray, sizeof(raised.byteArray), 0) || ::fsync(fd) != 0) {
+    if (!writeCount(fd, toBytes(fromBytes(count) - 1))) {
         restore(fd, count.byteArray, sizeof(count.byteArray), end);
         return false;
     }

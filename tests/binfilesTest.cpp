@@ -218,7 +218,6 @@ TEST(Binfiles, DamagedCountOrLengthKeepsTheOldBytesAndAppendsAtTheEnd) {
     };
     const Case cases[] = {
         {"a count beyond the entries", concat(fieldBytes(3), Bytes(two.begin() + 8, two.end()))},
-        {"the largest count", concat(fieldBytes(UINT64_MAX), Bytes(two.begin() + 8, two.end()))},
         {"a length beyond the file", withSecondLength(1000)},
         {"a length with no room for its checksum", withSecondLength(afterSecondLength)},
         {"the largest length", withSecondLength(UINT64_MAX)},
@@ -234,6 +233,42 @@ TEST(Binfiles, DamagedCountOrLengthKeepsTheOldBytesAndAppendsAtTheEnd) {
         for (std::size_t i = 0; i < 8 && expected[i]-- == 0; ++i) {
         }
         EXPECT_EQ(readBytes(PATH), concat(expected, zeroEntry()));
+    }
+}
+
+// Eight zero bytes, which a crash or a sparse file can leave, are the largest count. Raised, it would
+// wrap to 0, and the next append would cut the file after the count.
+TEST(Binfiles, LargestCountStaysAndKeepsEveryByteAfterIt) {
+    const Bytes largest(8, 0x00);
+    const Bytes belowLargest = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const Bytes zeros(56, 0x00);
+    const Bytes entries = concat(zeroEntry(), entryOf("0,1,2,3,4,5,6,7,8,9\n"));
+    struct Case {
+        const char* what;
+        Bytes count;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"a file of zeros", largest, zeros},
+        {"the largest count over whole entries", largest, entries},
+        {"the count below the largest over zeros", belowLargest, zeros},
+        {"the count below the largest over whole entries", belowLargest, entries},
+    };
+    const std::string first = "0,0,0,1,0,0,0,0,0,0\n";
+    const std::string second = "0,0,0,0,0,0,0,0,0,-2147483648\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, concat(c.count, c.after));
+        // Neither count has room for its entries, so each new one goes at the file's end.
+        const Bytes afterFirst = concat(concat(largest, c.after), entryOf(first));
+        ASSERT_TRUE(writeScore(first, PATH));
+        EXPECT_EQ(readBytes(PATH), afterFirst);
+        ASSERT_TRUE(writeScore(second, PATH));
+        EXPECT_EQ(readBytes(PATH), concat(afterFirst, entryOf(second)));
+        testsupport::CaptureStdout out;
+        EXPECT_EQ(readScore(PATH), "");
+        EXPECT_EQ(out.take(), "corrupted file\n");
     }
 }
 

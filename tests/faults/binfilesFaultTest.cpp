@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,9 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, BinfilesFault,
     testing::Values(FailedStep{"MissingWrite", Start::MISSING, Call::PWRITE, 1},
                     FailedStep{"MissingFlush", Start::MISSING, Call::FSYNC, 1},
+                    FailedStep{"MissingCountWrite", Start::MISSING, Call::PWRITE, 2},
+                    FailedStep{"MissingLastFlush", Start::MISSING, Call::FSYNC, 2},
                     FailedStep{"ShortRead", Start::SHORT, Call::PREAD, 1},
                     FailedStep{"ShortWrite", Start::SHORT, Call::PWRITE, 1},
                     FailedStep{"ShortFlush", Start::SHORT, Call::FSYNC, 1},
+                    FailedStep{"ShortCountWrite", Start::SHORT, Call::PWRITE, 2},
+                    FailedStep{"ShortLastFlush", Start::SHORT, Call::FSYNC, 2},
                     FailedStep{"WalkRead", Start::AT_END, Call::PREAD, 1},
                     FailedStep{"EntryWrite", Start::AT_END, Call::PWRITE, 1},
                     FailedStep{"EntryFlush", Start::AT_END, Call::FSYNC, 1},
@@ -115,4 +121,45 @@ TEST(BinfilesCalls, WalkReadsManyEntriesAtATime) {
     EXPECT_LT(reads, 20000 / 100);
     EXPECT_EQ(iofaults::calls(Call::PWRITE), 2);
     EXPECT_EQ(iofaults::calls(Call::FSYNC), 2);
+}
+
+// A power cut may put down only the first bytes of a write, which no kill and no failing call can
+// leave. Every state that one can leave in the first write of a file that holds no count yet, from
+// the old bytes as they were to the raised count, holds no record or the whole first one, and the
+// next game's record is added to it.
+TEST(BinfilesPowerCut, TornFirstWriteIsMendedByTheNextAppend) {
+    const std::string first = "0,10,20,30,40,50,60,70,80,90\n";
+    // Shorter than the first, so that the append has to cut away what a torn entry left.
+    const std::string next = ZERO_RECORD;
+    const std::size_t entryWithItsCount = 8 + entryOf(first).size();
+    const Bytes junk = {0x00, 0xFE, 0x12, 0xFF, 0x00, 0x80, 0x7F};
+    std::vector<std::optional<Bytes>> olds = {std::nullopt};
+    for (std::size_t size = 0; size <= junk.size(); ++size) {
+        olds.push_back(Bytes(junk.begin(), junk.begin() + static_cast<long>(size)));
+    }
+    for (const std::optional<Bytes>& old : olds) {
+        // Until the first write has gone down whole and no cut is reached any more.
+        for (std::size_t kept = 0;; ++kept) {
+            SCOPED_TRACE((old ? std::to_string(old->size()) + " old bytes" : std::string("no file")) + ", " +
+                         std::to_string(kept) + " bytes put down");
+            testsupport::ScratchDir scratch;
+            if (old) {
+                writeBytes(PATH, *old);
+            }
+            iofaults::cutPowerAfter(kept);
+            static_cast<void>(writeScore(first, PATH));
+            const bool struck = iofaults::struck();
+            iofaults::disarm();
+            if (!struck) {
+                break;
+            }
+            ASSERT_TRUE(writeScore(next, PATH));
+            // The first record counts once the first byte of its raised count is down.
+            const bool counted = kept > entryWithItsCount;
+            EXPECT_EQ(readBytes(PATH), counted ? fileOf({first, next}) : fileOf({next}));
+            testsupport::CaptureStdout out;
+            EXPECT_EQ(readScore(PATH), counted ? first + next : next);
+            EXPECT_EQ(out.take(), "");
+        }
+    }
 }

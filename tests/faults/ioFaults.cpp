@@ -15,6 +15,9 @@ struct State {
     int nth = 0;  // 0: nothing armed
     bool struck = false;
     bool failNextWrite = false;
+    bool cutting = false;       // a power cut is armed
+    std::size_t budget = 0;     // the bytes that may still be put down before it
+    bool powerOff = false;      // it has struck: nothing reaches the file any more
     int calls[4] = {};
 };
 
@@ -35,6 +38,15 @@ bool strikes(iofaults::Call call) {
     return true;
 }
 
+// Counts the call and tells whether a power cut keeps it from the file.
+bool powerIsOff(iofaults::Call call) {
+    ++state.calls[static_cast<int>(call)];
+    if (state.powerOff) {
+        errno = EIO;
+    }
+    return state.powerOff;
+}
+
 }  // namespace
 
 namespace iofaults {
@@ -43,6 +55,12 @@ void arm(Call call, int nth) {
     state = State();
     state.call = call;
     state.nth = nth;
+}
+
+void cutPowerAfter(std::size_t bytes) {
+    state = State();
+    state.cutting = true;
+    state.budget = bytes;
 }
 
 void disarm() { state = State(); }
@@ -66,6 +84,22 @@ ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
 
 ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
     static const auto real = next<ssize_t (*)(int, const void*, std::size_t, off_t)>("pwrite");
+    if (state.cutting) {
+        if (powerIsOff(iofaults::Call::PWRITE)) {
+            return -1;
+        }
+        if (size <= state.budget) {
+            state.budget -= size;
+            return real(fd, data, size, offset);
+        }
+        if (state.budget > 0) {
+            static_cast<void>(real(fd, data, state.budget, offset));
+        }
+        state.powerOff = true;
+        state.struck = true;
+        errno = EIO;
+        return -1;
+    }
     if (state.failNextWrite) {
         state.failNextWrite = false;
         ++state.calls[static_cast<int>(iofaults::Call::PWRITE)];
@@ -86,6 +120,9 @@ ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
 
 int ftruncate(int fd, off_t length) {
     static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    if (state.cutting) {
+        return powerIsOff(iofaults::Call::FTRUNCATE) ? -1 : real(fd, length);
+    }
     if (strikes(iofaults::Call::FTRUNCATE)) {
         errno = EIO;
         return -1;
@@ -95,6 +132,9 @@ int ftruncate(int fd, off_t length) {
 
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
+    if (state.cutting) {
+        return powerIsOff(iofaults::Call::FSYNC) ? -1 : real(fd);
+    }
     if (strikes(iofaults::Call::FSYNC)) {
         errno = EIO;
         return -1;

@@ -2,6 +2,9 @@
 
 // Faults injected into the file calls that this test program makes, for paths that no real disk
 // takes on demand. Every call of the program goes to the real function unless a fault is armed.
+
+#include <cstddef>
+
 namespace iofaults {
 
 enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC };
@@ -10,9 +13,14 @@ enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC };
 // writes half of its bytes for real and reports them, and the pwrite after it fails: a write that
 // stops part way. Any earlier fault is disarmed.
 void arm(Call call, int nth);
+// From now on, the program's pwrites put down only their first bytes bytes in all, as a power cut
+// would: the pwrite that would go past them puts down what is left of them and fails with EIO, and
+// every pwrite, ftruncate and fsync after it fails with EIO and reaches nothing. Any earlier fault
+// is disarmed.
+void cutPowerAfter(std::size_t bytes);
 // No fault from now on.
 void disarm();
-// Whether the armed fault has struck since arm.
+// Whether the armed fault, or the power cut, has struck since it was armed.
 bool struck();
 // Calls of that kind since the last arm or disarm.
 int calls(Call call);
