@@ -13,6 +13,7 @@ public:
     // Appends the record's text as one new entry of the score file at path; a failure is ignored.
     static void appendResult(const GameResult& result, const std::string& path);
 
+    // Never counted by the game: every record carries 0 here.
     std::int32_t time = 0;
     std::int32_t virusesDefeated = 0;
     std::int32_t filesManagedCorrectly = 0;

@@ -99,6 +99,9 @@ TEST_F(FilePathTest, AddressLeadsNowhereAfterMoveRenameOrFolderRename) {
 
     school->setName("škola");  // a Czech letter changes case: another name
     EXPECT_EQ(getFileFromPath(ofEssay), nullptr);
+    // A file named like the missing folder, in the last folder reached, is not the file.
+    documents->addFile(namedFile("Škola"));
+    EXPECT_EQ(getFileFromPath(ofEssay), nullptr);
     school->setName("Škola");
     documents->setName("DOKUMENTY");  // only ASCII case: still the same folder
     EXPECT_EQ(getFileFromPath(ofEssay), essay);

@@ -8,7 +8,9 @@
 #include "object.h"
 
 // A scene leaf that takes events through replaceable callbacks; each callback returns true
-// when it has handled the event, which ends the event's travel through the tree.
+// when it has handled the event, which ends the event's travel through the tree. Pointer motion
+// ends at the topmost object hit, whatever its callbacks return. The release and point callbacks
+// have no setter: only a subclass sets them.
 class Clickable : public Object {
 public:
     using PositionFunc = std::function<bool(int, int)>;

@@ -20,11 +20,14 @@ public:
     // Starts SDL, SDL_ttf and SDL_image, opens the window and creates the scene root;
     // false (with one diagnostic line, and nothing left started) when a step fails, or when SDL
     // found only a driver that shows no window (offscreen, dummy) and SDL_VIDEODRIVER did not
-    // name it. Until deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do.
+    // name it. Until deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do,
+    // unless it was ignored when initialize ran.
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
-    // Destroys the scene root (not its children), the cached pictures and the fonts, closes the
-    // window and shuts SDL_image, SDL_ttf and SDL down; nothing when not initialised.
+    // Destroys the objects awaiting destruction, then the scene root (not its children), forgets
+    // the input root and the hovered object, frees the cached pictures and the fonts, closes the
+    // window, puts back the hangup action found by initialize and shuts SDL_image, SDL_ttf and SDL
+    // down; nothing when not initialised.
     static void deinitialize();
     // The main loop; returns after the frame in which stop() was called, at once when not initialised.
     static void run();

@@ -52,7 +52,9 @@ private:
     double size;
     Color color;
     int maxWidth;
-    // Anti-aliased glyph edges need blending; the blank around and between the words is left
-    // out of every frame. None: the whole texture is drawn.
+    // Anti-aliased glyph edges need blending; the blank around the text and every gap of 8 blank
+    // columns or more (the padding between a row's columns) is left out of every frame, while
+    // narrower gaps, such as word spaces, are copied with their neighbours. None: the whole
+    // texture is drawn.
     std::optional<std::vector<SDL_Rect>> inkedParts;
 };

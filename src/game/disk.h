@@ -50,8 +50,9 @@ public:
     Folder* getRootFolder() const { return rootFolder; }
     // Replaces the one listener.
     void setOnChange(ChangeFunc func);
-    // Called by folders and files for every change here: applies the full-disk rule (a filling
-    // addition is taken out again and reported first), then delivers the change.
+    // Called by folders and files for every change here, and by backup for the folder it made on
+    // the target: applies the full-disk rule (a filling file addition is taken out again and
+    // reported first), then delivers the change.
     void onChange(DiskChange& change);
     // Copies this disk, compressed, into a new folder on `to` named after the local time,
     // pruning the lowest-named folders there until it fits. A name already taken there gets

@@ -215,7 +215,7 @@ std::string FileManager::parsePermissions(int permissions) const {
     return buffer;
 }
 
-void FileManager::placeContextMenu(int x, int y) { contextMenu->setPosition(Vec2(x, y) - getPosition()); }
+void FileManager::placeContextMenu(int x, int y) { contextMenu->setPosition(Vec2(x, y) - getCombinedPosition()); }
 
 void FileManager::showContextMenu() {
     const bool readOnly = folder != nullptr && folder->onReadOnlyDisk();

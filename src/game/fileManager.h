@@ -41,7 +41,8 @@ public:
     // Closes the menu, gives input back to the whole scene and drops the selection.
     void hideContextMenu();
     // To be given every change of every disk the panel may show, as it is delivered (before a
-    // removed file or folder is destroyed): forgets the selection, rows and folder it touches.
+    // removed file or folder is destroyed): forgets the selection and the folder it touches, and
+    // retires every row once one row's file is removed.
     void diskChanged(const DiskChange& change);
 
 private:

@@ -27,7 +27,8 @@ using FolderSet = std::set<Folder*, FolderComparator>;
 using FolderListing = std::vector<std::pair<Folder*, int>>;
 
 // A simulated folder. It owns its files and subfolders; every change of a folder that lies on
-// a disk is reported to that disk at once. Refused operations change and report nothing.
+// a disk, but for its collapsing and its flags, is reported to that disk at once. Refused
+// operations change and report nothing.
 class Folder {
 public:
     static constexpr int CAN_BE_COMPRESSED = 1;
@@ -105,6 +106,6 @@ enum class FileAddition {
 // Folder::addFile, telling the three outcomes apart.
 FileAddition addFileTo(Folder* folder, File* file);
 // Takes the file (which lies in a folder) out of its folder and adds it to target, putting it
-// back where it was when target refuses it; a file that ends in no folder, having filled the
-// disk, is deleted. True when target took it; false when it stayed or went back.
+// back where it was when target refuses it; a file that ends in no folder, having filled a disk
+// or been refused back, is deleted. True when target took it; false when it did not.
 bool moveFileTo(Folder* target, File* file);

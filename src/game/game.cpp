@@ -80,7 +80,8 @@ Game::UserFolders Game::buildDisks() {
     // Made in this order; the braces evaluate left to right.
     const UserFolders folders{addTopFolder("Stažené"), addTopFolder("Dokumenty"), addTopFolder("Obrázky"),
                               addTopFolder("Videa"), addTopFolder("Programy")};
-    // The downloads folder must stay as it is; the sorting folders may only be compressed.
+    // The downloads folder can be neither renamed, removed nor compressed, the sorting folders
+    // only compressed; any of them may get subfolders.
     folders.downloads->unsetFlag(Folder::ALL_FLAGS);
     for (Folder* sorting : {folders.documents, folders.pictures, folders.videos, folders.programs}) {
         sorting->unsetFlag(Folder::CAN_BE_RENAMED | Folder::CAN_BE_REMOVED);

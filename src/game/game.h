@@ -26,7 +26,7 @@ public:
     Game();
     // Runs outside every pass of the main loop and deletes what the game made, each part at once,
     // then prints "Game has finished.". The disks go before the task manager: their infected files
-    // tell the viruses, which the task manager owns, that they are gone; and the task manager
+    // tell the viruses, which the task manager deletes, that they are gone; and the task manager
     // appends the result record as it goes, so the record is written before that last line.
     ~Game() override;
 
@@ -34,8 +34,9 @@ public:
     void run();
     // Shows the pause label and stops the timed work.
     void pause();
-    // Runs the viruses and the task manager while the game runs, then keeps the panels in
-    // step with the disks, then updates the children.
+    // Gives input back to the game-over window when a menu let go of it, runs the viruses and
+    // the task manager while the game runs, closes the editor whose file is gone, keeps the
+    // panels in step with the disks, then updates the children.
     void update() override;
 
 private:
@@ -81,7 +82,8 @@ private:
     void tellPanels(const DiskChange& change);
     // Runs each living virus unless a scan froze them, and deletes the dead ones.
     void runViruses();
-    // Rebuilds both panels once for every disk change since the last frame.
+    // One rebuild for all the redraws asked for since the last: the file list's at once, the
+    // tree's at its own update later in the frame.
     void redrawPanels();
     // Hides the permission editor and enables the folder tree again.
     void closeSelector();
@@ -91,8 +93,8 @@ private:
     /* Owned by the game: each of these is made by the constructor and deleted by ~Game alone, in
        the order given there (the disks before the task manager). The scene objects among them are
        children of the game too, which as a Group deletes none of them. The welcome message is
-       hidden but kept once confirmed; the task manager owns the tasks and the viruses, and the
-       antivirus manager the waiting window of a scan. */
+       hidden but kept once confirmed; the task manager owns the tasks and deletes the viruses
+       still held at the end, and the antivirus manager owns the waiting window of a scan. */
     Disk* userDisk = nullptr;
     Disk* backupDisk = nullptr;
     FolderManager* folderManager = nullptr;
@@ -124,7 +126,8 @@ private:
     // Not owned: one of raisedWindows while it is up; null before the game over and once its
     // option closed it.
     MessageWindow* gameOverWindow = nullptr;
-    // Not owned: one of raisedWindows from the click that made a backup until its message is
-    // confirmed; the button does nothing meanwhile, so a double click makes one backup.
+    // Not owned: one of raisedWindows from a click on the backup button, whether or not a backup
+    // was made, until its message is confirmed; the button does nothing meanwhile, so a double
+    // click makes one backup.
     MessageWindow* backupMessage = nullptr;
 };

@@ -18,7 +18,7 @@ public:
     // Deletes the content; neither hides the window nor unlinks it from its parent.
     ~MessageWindow() override;
 
-    // Deletes the message and every option; the background stays.
+    // Deletes the message, every option and the background, and puts a new background in its place.
     void clear();
     // Replaces everything shown by the message alone.
     void setMessage(const std::string& message);

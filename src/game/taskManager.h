@@ -74,7 +74,8 @@ public:
 };
 
 // The game's pace and score: downloads, tasks with their deadlines, firewall breaches, the
-// sorting count, the task list screen and the score text. It owns its tasks and viruses.
+// sorting count, the task list screen and the score text. It owns its tasks; of the viruses it
+// holds, the game deletes those that die and the manager those left at the end.
 class TaskManager : public Group {
 public:
     using TaskFunc = std::function<void(Task*)>;
@@ -167,11 +168,12 @@ private:
     Text* filesTask = nullptr;         // a child of elements, which owns it
     Text* scoreText = nullptr;         // owned
     GameResult gameResult;
-    // Name and data of each file removed from the user disk and not yet back, oldest first.
+    // Name and data of each file removed from the user disk on its own (not with its folder),
+    // until it comes back or a restore task is drawn for it; oldest first.
     std::vector<std::pair<std::string, std::int32_t>> deletedData;
     std::vector<UndeleteTask*> undeleteTasks;  // owned
     FirewallTask* firewallTask = nullptr;      // owned
-    std::vector<Virus*> viruses;               // owned
+    std::vector<Virus*> viruses;               // the game deletes the dead, ~TaskManager the rest
     AntivirusTask* antivirusTask = nullptr;    // owned
     TaskFunc onNewTask;
     FileFunc onNewFile;

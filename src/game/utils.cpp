@@ -43,7 +43,7 @@ File* getFileFromPath(FilePath p) {
     while (p.path.size() > 1) {
         Folder* next = current->getFolder(p.path.back());
         if (next == nullptr) {
-            break;
+            return nullptr;
         }
         current = next;
         p.path.pop_back();

@@ -35,8 +35,8 @@ inline const Color SOFT_RED(255, 100, 100, 255);
 inline const Color RED(255, 0, 0, 255);
 }  // namespace palette
 
-// A file's address by names, resolved again whenever it is used, so it leads nowhere once
-// the file has moved, been renamed or been deleted.
+// A file's address by names, resolved again whenever it is used: it leads to whatever file has
+// that name at that place now, and nowhere once none does.
 struct FilePath {
     Disk* disk = nullptr;  // not owned
     // The file's name, then the names of the folders holding it, innermost first, without the root's.
@@ -46,7 +46,8 @@ struct FilePath {
 
 // The address of f; not valid when f is in no folder.
 FilePath getFilePath(const File* f);
-// The file the address names, or null.
+// The file the address names; null for an invalid address, or when a folder on the way or the
+// file is missing.
 File* getFileFromPath(FilePath p);
 // A random file of the folder's whole subtree, or null when it holds none.
 File* findRandomFile(Folder* folder);

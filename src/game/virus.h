@@ -18,7 +18,7 @@ struct VirusState {
 };
 
 // One infection: counts its files and harms the tree it is given on its own countdown.
-// The fields are public so that the owner (and the self-check) can steer it directly.
+// The fields are public so that the self-check and the tests can steer and read it directly.
 class Virus {
 public:
     enum Type { ERASING = 0, CREATING = 1, MODIFYING = 2 };
