@@ -27,6 +27,7 @@
 #include "gameInspector.h"
 #include "group.h"
 #include "messageWindow.h"
+#include "movingTextManager.h"
 #include "rectangle.h"
 #include "scoreFiles.h"
 #include "sdlHandles.h"
@@ -315,6 +316,35 @@ BENCHMARK(BM_FrameBare)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
 // Under BM_FrameBusy: the busy screen's 21 file rows and the notices queued on the ticker.
 void BM_FrameBareBusy(benchmark::State& state) { measureBareFrame(state, makeBusy); }
 BENCHMARK(BM_FrameBareBusy)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
+// A frame of a game whose ticker holds range(0) notices, as a flood of downloads leaves it, with
+// range(1) pointer moves along the ticker before each frame: every move is an input pass over
+// the whole scene, the notices included, since none of them takes it.
+void BM_FrameFloodedTicker(benchmark::State& state) {
+    Session session;
+    Game* game = startGame();
+    MovingTextManager* ticker = GameInspector(game).movingText();
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        ticker->addText("Byl stažen nový soubor 'dokument" + std::to_string(i) + ".txt'", 1, Color(255, 255, 255, 255));
+    }
+    frames(5);
+    const int moves = static_cast<int>(state.range(1));
+    const int tickerY = Window::getHeight() - 25;
+    for (auto _ : state) {
+        for (int i = 0; i < moves; ++i) {
+            testsupport::pushMotion(40 + 120 * i, tickerY);
+        }
+        EngineInspector::setDelta(FRAME_SECONDS);
+        Engine::runFrame();
+    }
+    state.counters["notices"] = static_cast<double>(testsupport::childrenOf(ticker).size());
+    endGame(game);
+}
+BENCHMARK(BM_FrameFloodedTicker)
+    ->ArgNames({"notices", "moves"})
+    ->ArgsProduct({{1000, 8000}, {0, 10}})
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilePanelRebuild30(benchmark::State& state) {
     Session session;

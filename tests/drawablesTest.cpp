@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -571,3 +572,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     return t;
                                 }}),
     [](const ::testing::TestParamInfo<ShownKind>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct EdgeCase {
+    const char* name;
+    int x;
+    int y;
+    int width;
+    int height;
+    int lit;  // red pixels in the frame
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawableAtTheEdge : public DrawablesInWindow, public ::testing::WithParamInterface<EdgeCase> {};
+
+}  // namespace
+
+// A drawable wholly outside the window is passed over before it reaches SDL; one that overlaps the
+// window by as little as one pixel row or column, or covers it whole, still shows there.
+TEST_P(DrawableAtTheEdge, ShowsExactlyWhereItOverlapsTheWindow) {
+    const EdgeCase& c = GetParam();
+    auto* r = new Rectangle(c.width, c.height, Color(255, 0, 0, 255));
+    r->setPosition(Vec2(c.x, c.y));
+    Engine::addObject(r);
+    Engine::runFrame();
+    const std::vector<Uint32> frame = framePixels(SDL_Rect{0, 0, Window::getWidth(), Window::getHeight()});
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0xFF0000FFu), c.lit);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x000000FFu), static_cast<long>(frame.size()) - c.lit);
+    Engine::getRoot()->removeChildren(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawableAtTheEdge,
+                         ::testing::Values(EdgeCase{"WhollyLeft", -10, 100, 10, 10, 0},
+                                           EdgeCase{"OneColumnAtTheLeft", -9, 100, 10, 10, 10},
+                                           EdgeCase{"WhollyRight", 1280, 100, 10, 10, 0},
+                                           EdgeCase{"OneColumnAtTheRight", 1279, 100, 10, 10, 10},
+                                           EdgeCase{"WhollyAbove", 100, -10, 10, 10, 0},
+                                           EdgeCase{"OneRowAtTheTop", 100, -9, 10, 10, 10},
+                                           EdgeCase{"WhollyBelow", 100, 720, 10, 10, 0},
+                                           EdgeCase{"OneRowAtTheBottom", 100, 719, 10, 10, 10},
+                                           EdgeCase{"OnePixelInTheCorner", 1279, 719, 10, 10, 1},
+                                           EdgeCase{"PastTheCornerDiagonally", 1280, -10, 10, 10, 0},
+                                           EdgeCase{"CoversTheWindow", -10, -10, 1300, 740, 1280 * 720}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });

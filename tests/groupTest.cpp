@@ -205,7 +205,8 @@ class GroupInputWalk : public ::testing::TestWithParam<WalkCase> {};
 
 // The input pass goes from the last child to the first over a snapshot: a sibling that leaves
 // before its turn is skipped (also when it is gone altogether), the others are visited once,
-// and one added meanwhile waits for the next pass.
+// and one added meanwhile waits for the next pass. A sibling is a child or not by what the
+// group holds at its turn, however it left or came back.
 TEST_P(GroupInputWalk, CallbackThatChangesTheSiblingsLeavesTheWalkWhole) {
     Siblings s;
     for (Named* n : {s.a.get(), s.b.get(), s.c.get(), s.d.get()}) {
@@ -234,6 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                      s.b.reset();
                  },
                  {"d", "c", "a"}},
+        WalkCase{"RemovesOneNotYetVisitedByName", [](Siblings& s) { s.group.removeChild("b", false); },
+                 {"d", "c", "a"}},
+        // Still a child at its turn, so it is visited where it stood, and only there.
+        WalkCase{"RemovesOneNotYetVisitedAndAddsItBack",
+                 [](Siblings& s) {
+                     s.group.removeChild(s.b.get());
+                     s.group.addChild(s.b.get());
+                 },
+                 {"d", "c", "b", "a"}},
         WalkCase{"RemovesOneAlreadyVisited", [](Siblings& s) { s.group.removeChild(s.d.get()); },
                  {"d", "c", "b", "a"}},
         WalkCase{"RemovesItself", [](Siblings& s) { s.group.removeChild(s.c.get()); }, {"d", "c", "b", "a"}},

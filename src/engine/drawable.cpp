@@ -8,8 +8,18 @@
 
 namespace {
 
-// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height.
-// With inked parts, only those are copied while the renderer does not scale.
+// Whether a copy to dest, on a renderer that does not scale, would leave every pixel of the
+// viewport as it is (SDL clips to the viewport, whose size it then reports exactly).
+bool outsideViewport(SDL_Renderer* renderer, const SDL_Rect& dest) {
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer, &viewport);
+    const SDL_Rect shown{0, 0, viewport.w, viewport.h};
+    return SDL_HasIntersection(&dest, &shown) == SDL_FALSE;
+}
+
+// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height,
+// unless it would leave no pixel in the window. With inked parts, only those are copied while the
+// renderer does not scale.
 void drawTexture(SDL_Texture* texture, double x, double y, int width, int height,
                  const std::vector<SDL_Rect>* inkedParts) {
     SDL_Renderer* renderer = Window::getRenderer();
@@ -18,8 +28,14 @@ void drawTexture(SDL_Texture* texture, double x, double y, int width, int height
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const bool scaled = scaleX != 1.0f || scaleY != 1.0f;
+    // A flooded ticker queues thousands of notices beyond the right edge; they cost no copies.
+    // A scaled viewport is reported rounded, so there every drawable is copied and SDL clips.
+    if (!scaled && outsideViewport(renderer, SDL_Rect{left, top, width, height})) {
+        return;
+    }
     // A scaled copy filters across the edges of a part, so there the texture goes whole.
-    if (inkedParts == nullptr || scaleX != 1.0f || scaleY != 1.0f) {
+    if (inkedParts == nullptr || scaled) {
         SDL_Rect dest{left, top, width, height};
         SDL_RenderCopy(renderer, texture, nullptr, &dest);
         return;

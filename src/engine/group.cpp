@@ -14,6 +14,7 @@ void Group::addChild(Object* child) {
         return;
     }
     children.push_back(child);
+    childSet.insert(child);
     child->setParentPosition(getCombinedPosition());
 }
 
@@ -24,6 +25,8 @@ bool Group::removeChild(Object* child) {
     }
     Input::objectRemoved(child);
     children.erase(it);
+    childSet.erase(child);
+    ++removals;
     return true;
 }
 
@@ -31,6 +34,8 @@ void Group::removeChildren(bool deleteChildren) {
     // Take the list first: destroying a child at once may run code that looks at this group.
     std::vector<Object*> taken;
     taken.swap(children);
+    childSet.clear();
+    ++removals;
     for (Object* child : taken) {
         Input::objectRemoved(child);
         if (deleteChildren) {
@@ -48,6 +53,8 @@ bool Group::removeChild(const std::string& childName, bool deleteChild) {
     Object* child = *it;
     Input::objectRemoved(child);
     children.erase(it);
+    childSet.erase(child);
+    ++removals;
     if (deleteChild) {
         Engine::destroyLater(child);
     }
@@ -70,15 +77,20 @@ Object* Group::getChild(const std::string& childName) {
 
 void Group::iterateChildren(const std::function<void(Object*)>& callback) {
     const std::vector<Object*> snapshot = children;
+    const std::uint64_t removalsBefore = removals;
     for (Object* o : snapshot) {
-        if (hasChild(o)) {
+        if (stillChild(o, removalsBefore)) {
             callback(o);
         }
     }
 }
 
-bool Group::hasChild(const Object* child) const {
-    return std::find(children.begin(), children.end(), child) != children.end();
+bool Group::hasChild(const Object* child) const { return childSet.count(child) != 0; }
+
+bool Group::stillChild(const Object* entry, std::uint64_t removalsBefore) const {
+    // Until something leaves, every entry of the snapshot is still a child: most passes change
+    // nothing and need no look-up at all.
+    return removals == removalsBefore || hasChild(entry);
 }
 
 bool Group::containsInSubtree(const Object* o) const {
@@ -133,8 +145,9 @@ bool Group::input(InputVisitor visitor) {
         return false;
     }
     const std::vector<Object*> snapshot = children;
+    const std::uint64_t removalsBefore = removals;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        if (hasChild(*it) && (*it)->input(visitor)) {
+        if (stillChild(*it, removalsBefore) && (*it)->input(visitor)) {
             return true;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "object.h"
@@ -30,6 +32,7 @@ public:
     // Calls the callback for each child, first to last, over a snapshot of the list: a child
     // removed before its turn is skipped, one added meanwhile is not visited.
     void iterateChildren(const std::function<void(Object*)>& callback);
+    // Whether child is one of the children (not a deeper descendant), in constant time.
     bool hasChild(const Object* child) const;
     // Whether o is this group or lies anywhere in its subtree.
     bool containsInSubtree(const Object* o) const;
@@ -42,9 +45,17 @@ public:
     void update() override;
     void render() override;
 
-protected:
-    std::vector<Object*> children;
-
 private:
     void refreshChildrenPositions(const Vec2& pos);
+    // Whether an entry of a snapshot taken when removals stood at removalsBefore is a child still.
+    bool stillChild(const Object* entry, std::uint64_t removalsBefore) const;
+
+    // Only this class changes the list, so that the set can mirror it.
+    std::vector<Object*> children;
+    // The same pointers as children: a pass asks it whether an entry is still a child in constant
+    // time, since a ticker may hold thousands. An entry destroyed and followed by another object
+    // at the same address counts as that object, as a search of the list would.
+    std::unordered_set<const Object*> childSet;
+    // Counts the unlinkings: while it stands still, no entry of a snapshot has stopped being a child.
+    std::uint64_t removals = 0;
 };
