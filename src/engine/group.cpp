@@ -23,10 +23,7 @@ bool Group::removeChild(Object* child) {
     if (it == children.end()) {
         return false;
     }
-    Input::objectRemoved(child);
-    children.erase(it);
-    childSet.erase(child);
-    ++removals;
+    unlink(it);
     return true;
 }
 
@@ -50,15 +47,20 @@ bool Group::removeChild(const std::string& childName, bool deleteChild) {
     if (it == children.end()) {
         return false;
     }
+    Object* child = unlink(it);
+    if (deleteChild) {
+        Engine::destroyLater(child);
+    }
+    return true;
+}
+
+Object* Group::unlink(std::vector<Object*>::iterator it) {
     Object* child = *it;
     Input::objectRemoved(child);
     children.erase(it);
     childSet.erase(child);
     ++removals;
-    if (deleteChild) {
-        Engine::destroyLater(child);
-    }
-    return true;
+    return child;
 }
 
 void Group::destroyChild(Object* child) {

@@ -47,6 +47,8 @@ public:
 
 private:
     void refreshChildrenPositions(const Vec2& pos);
+    // Takes the child at it out of the list and the set, and returns it.
+    Object* unlink(std::vector<Object*>::iterator it);
     // Whether an entry of a snapshot taken when removals stood at removalsBefore is a child still.
     bool stillChild(const Object* entry, std::uint64_t removalsBefore) const;
 
