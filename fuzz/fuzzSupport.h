@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the fuzz targets: a private scratch folder, standard output caught around
-// a call, a verdict line before aborting, and an independent decoder of the score file.
+// a call, a verdict line before aborting, and an independent decoder of the score file and of the
+// entries laid out in it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -124,6 +125,44 @@ inline DecodedScore decodeScore(const Bytes& bytes) {
         decoded.end = pos;
     }
     return decoded;
+}
+
+// One entry of a score file as the format lays it out: where it lies, its text and whether its
+// checksum matches.
+struct EntrySpan {
+    std::size_t start = 0;
+    std::size_t end = 0;  // just past its checksum byte
+    std::string text;
+    bool sumMatches = false;
+};
+
+// The entries lying back to back from the end of the count, whatever the count says, up to the
+// first one that runs past the end of the bytes.
+inline std::vector<EntrySpan> entriesBackToBack(const Bytes& bytes) {
+    std::vector<EntrySpan> entries;
+    std::size_t pos = 8;
+    while (bytes.size() >= pos + 8) {
+        std::uint64_t length = 0;
+        for (int i = 0; i < 8; ++i) {
+            length |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(~bytes[pos + i])) << (8 * i);
+        }
+        if (length >= bytes.size() - pos - 8) {
+            break;
+        }
+        EntrySpan entry;
+        entry.start = pos;
+        unsigned sum = 0;
+        for (std::size_t i = pos + 8; i < pos + 8 + length; ++i) {
+            const auto c = static_cast<std::uint8_t>(~bytes[i]);
+            entry.text.push_back(static_cast<char>(c));
+            sum += c;
+        }
+        entry.end = pos + 8 + length + 1;
+        entry.sumMatches = static_cast<std::uint8_t>(~bytes[entry.end - 1]) == (sum & 0xFF);
+        entries.push_back(entry);
+        pos = entry.end;
+    }
+    return entries;
 }
 
 // Writes bytes to path and checks that the program's reader gives what the format says,

@@ -23,51 +23,8 @@ void putField(Bytes& out, std::uint64_t value) {
     }
 }
 
-// Where the entries that the count names end, by their lengths alone; the file's size when they
-// do not fit in it.
-std::size_t countedEnd(const Bytes& old) {
-    auto field = [&](std::size_t pos) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) {
-            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(~old[pos + i])) << (8 * i);
-        }
-        return value;
-    };
-    const std::uint64_t count = field(0);
-    std::size_t pos = 8;
-    for (std::uint64_t entry = 0; entry < count; ++entry) {
-        if (old.size() - pos < 8) {
-            return old.size();
-        }
-        const std::uint64_t length = field(pos);
-        if (length >= old.size() - pos - 8) {
-            return old.size();
-        }
-        pos += 8 + length + 1;
-    }
-    return pos;
-}
-
-// What the file must hold after the append: the count raised without being decoded (the largest,
-// stored as eight zero bytes, stays), the counted entries' bytes untouched, then the new entry in
-// place of whatever followed them.
-Bytes appended(const Bytes& old, const std::string& text) {
+Bytes entryBytes(const std::string& text) {
     Bytes out;
-    if (old.size() >= 8) {
-        std::uint64_t stored = 0;
-        for (int i = 0; i < 8; ++i) {
-            stored |= static_cast<std::uint64_t>(old[static_cast<std::size_t>(i)]) << (8 * i);
-        }
-        if (stored != 0) {
-            stored -= 1;
-        }
-        for (int i = 0; i < 8; ++i) {
-            out.push_back(static_cast<std::uint8_t>(stored >> (8 * i)));
-        }
-        out.insert(out.end(), old.begin() + 8, old.begin() + static_cast<std::ptrdiff_t>(countedEnd(old)));
-    } else {
-        putField(out, 1);
-    }
     putField(out, text.size());
     unsigned sum = 0;
     for (char c : text) {
@@ -76,6 +33,58 @@ Bytes appended(const Bytes& old, const std::string& text) {
     }
     out.push_back(static_cast<std::uint8_t>(~sum));
     return out;
+}
+
+// What the file must hold after the append, from the format's layout. The entries on the disk are
+// the ones the count names and the whole ones (checksum matching) that follow them back to back;
+// the new entry goes after them, in place of whatever followed, under a count that names them
+// all. When the count names more entries than lie in the file, every old byte stays, the entry
+// goes at the end and the stored count is lowered by one without being decoded (the largest,
+// stored as eight zero bytes, stays).
+struct Expected {
+    Bytes file;
+    // The texts of the entries that the new count names, the new one last; empty where the count
+    // does not fit.
+    std::vector<std::string> texts;
+};
+
+Expected appended(const Bytes& old, const std::string& text) {
+    Expected expected;
+    const Bytes entry = entryBytes(text);
+    if (old.size() < 8) {
+        putField(expected.file, 1);
+        expected.file.insert(expected.file.end(), entry.begin(), entry.end());
+        expected.texts.push_back(text);
+        return expected;
+    }
+    const std::vector<fuzzsupport::EntrySpan> laidOut = fuzzsupport::entriesBackToBack(old);
+    std::uint64_t count = 0;
+    for (int i = 0; i < 8; ++i) {
+        count |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(~old[static_cast<std::size_t>(i)])) << (8 * i);
+    }
+    if (count > laidOut.size()) {
+        expected.file = old;
+        for (std::size_t i = 0; i < 8 && count != UINT64_MAX; ++i) {
+            if (expected.file[i]-- != 0) {
+                break;
+            }
+        }
+        expected.file.insert(expected.file.end(), entry.begin(), entry.end());
+        return expected;
+    }
+    std::size_t kept = static_cast<std::size_t>(count);
+    while (kept < laidOut.size() && laidOut[kept].sumMatches) {
+        ++kept;
+    }
+    putField(expected.file, kept + 1);
+    const std::size_t end = kept == 0 ? 8 : laidOut[kept - 1].end;
+    expected.file.insert(expected.file.end(), old.begin() + 8, old.begin() + static_cast<std::ptrdiff_t>(end));
+    expected.file.insert(expected.file.end(), entry.begin(), entry.end());
+    for (std::size_t i = 0; i < kept; ++i) {
+        expected.texts.push_back(laidOut[i].text);
+    }
+    expected.texts.push_back(text);
+    return expected;
 }
 
 }  // namespace
@@ -106,23 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const Bytes written = fuzzsupport::readFile(path);
-    if (written != appended(old, text)) {
+    const Expected expected = appended(old, text);
+    if (written != expected.file) {
         fuzzsupport::fail("the appended file differs from the format");
     }
 
-    // A file whose counted entries all read, whatever follows them, or that holds no count at
-    // all, reads back as those entries followed by the new one.
-    const fuzzsupport::DecodedScore decoded = fuzzsupport::decodeScore(old);
-    std::string expected;
-    bool whole = old.size() < 8;
-    if (decoded.outcome == fuzzsupport::DecodedScore::READ) {
-        whole = true;
-        for (const std::string& entry : decoded.texts) {
-            expected += entry;
-        }
+    // Where the counted entries and the whole ones after them all read, the new count names each
+    // of them and the new one, and the reader gives them all.
+    bool whole = !expected.texts.empty();
+    std::string texts;
+    const std::vector<fuzzsupport::EntrySpan> laidOut = fuzzsupport::entriesBackToBack(written);
+    for (std::size_t i = 0; i + 1 < expected.texts.size(); ++i) {
+        whole = whole && laidOut[i].sumMatches;
+    }
+    for (const std::string& entry : expected.texts) {
+        texts += entry;
     }
     if (whole) {
-        expected += text;
         std::string result;
         std::string message;
         {
@@ -130,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             result = readScore(path);
             message = capture.take();
         }
-        if (result != expected || !message.empty()) {
+        if (result != texts || !message.empty()) {
             fuzzsupport::fail("the old entries and the new one do not read back");
         }
     }

@@ -215,8 +215,9 @@ bool writeCount(int fd, const myUnion& stored) {
 
 // A file too short to hold a count holds no entry. It becomes the count 0 and the entry, flushed,
 // and only then the count 1, as an append raises its count: a write that a power cut stops part
-// way leaves fewer than 8 bytes or the count 0, which the next append writes over, never a count
-// over part of an entry.
+// way leaves fewer than 8 bytes, which the next append writes anew, or the count 0 over the entry,
+// which it counts in when the entry is whole and writes over when not; never a count over part of
+// an entry.
 bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
     Bytes old(static_cast<std::size_t>(oldSize));
     if (!readAt(fd, old.data(), old.size(), 0)) {
@@ -233,28 +234,65 @@ bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
     return true;
 }
 
-// Reads the file's 8-byte fields at rising offsets through one fixed buffer, so that a walk over
-// many short entries costs one read per buffer and a long text is skipped, not read.
-class FieldReader {
+// Reads the file at rising offsets through one fixed buffer, so that a walk over many short
+// entries costs one read per buffer and a long text that needs no checking is skipped, not read.
+class BlockReader {
 public:
-    FieldReader(int fd, off_t size) : fd(fd), size(size), buffer(BUFFER_SIZE) {}
+    BlockReader(int fd, off_t size) : fd(fd), size(size), buffer(BUFFER_SIZE) {}
 
     // The stored (still inverted) 8 bytes at offset, which must lie inside the file.
     bool field(off_t offset, myUnion& out) {
-        if (offset < start || offset + 8 > start + static_cast<off_t>(filled)) {
-            filled = static_cast<std::size_t>(std::min<off_t>(BUFFER_SIZE, size - offset));
-            start = offset;
-            if (!readAt(fd, buffer.data(), filled, offset)) {
-                filled = 0;
-                return false;
-            }
+        if (!holds(offset, 8)) {
+            return false;
         }
         std::copy_n(buffer.begin() + (offset - start), 8, out.byteArray);
         return true;
     }
 
+    // The stored (still inverted) byte at offset, which must lie inside the file.
+    bool storedByte(off_t offset, std::uint8_t& out) {
+        if (!holds(offset, 1)) {
+            return false;
+        }
+        out = buffer[static_cast<std::size_t>(offset - start)];
+        return true;
+    }
+
+    // The checksum of the length bytes stored at offset, decoded; they must lie inside the file.
+    bool decodedSum(off_t offset, std::uint64_t length, std::uint8_t& sum) {
+        sum = 0;
+        while (length > 0) {
+            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, BUFFER_SIZE));
+            if (!holds(offset, chunk)) {
+                return false;
+            }
+            const auto from = buffer.begin() + (offset - start);
+            for (auto b = from; b != from + static_cast<std::ptrdiff_t>(chunk); ++b) {
+                sum = static_cast<std::uint8_t>(sum + invert(*b));
+            }
+            offset += static_cast<off_t>(chunk);
+            length -= chunk;
+        }
+        return true;
+    }
+
 private:
     static constexpr off_t BUFFER_SIZE = 64 * 1024;
+
+    // Makes the buffer hold the n bytes at offset, reading from offset when it does not yet.
+    bool holds(off_t offset, std::size_t n) {
+        if (offset >= start && offset + static_cast<off_t>(n) <= start + static_cast<off_t>(filled)) {
+            return true;
+        }
+        filled = static_cast<std::size_t>(std::min<off_t>(BUFFER_SIZE, size - offset));
+        start = offset;
+        if (!readAt(fd, buffer.data(), filled, offset)) {
+            filled = 0;
+            return false;
+        }
+        return true;
+    }
+
     int fd;
     off_t size;
     Bytes buffer;
@@ -262,43 +300,95 @@ private:
     std::size_t filled = 0;
 };
 
-// Where the entries that the stored count names end, found from their lengths alone; the file's
-// size when they do not fit in it (a damaged count or length). False when the file cannot be read.
-bool countedEnd(FieldReader& reader, const myUnion& storedCount, off_t size, off_t& end) {
+enum class Placement { INSIDE, PAST_THE_END, UNREADABLE };
+
+// Whether the entry at pos lies wholly in a file of total bytes (its length field, text and
+// checksum byte), with the length of its text.
+Placement entryAt(BlockReader& reader, std::uint64_t pos, std::uint64_t total, std::uint64_t& textSize) {
+    if (total - pos < 8) {
+        return Placement::PAST_THE_END;
+    }
+    myUnion length{};
+    if (!reader.field(static_cast<off_t>(pos), length)) {
+        return Placement::UNREADABLE;
+    }
+    textSize = ~fromBytes(length);
+    // The text and its checksum byte must both lie in what follows the length.
+    return textSize < total - pos - 8 ? Placement::INSIDE : Placement::PAST_THE_END;
+}
+
+// Where the entries that the stored count names end, found from their lengths alone, and whether
+// they fit in the file at all (a damaged count or length makes them run past its end). False when
+// the file cannot be read.
+bool countedEnd(BlockReader& reader, const myUnion& storedCount, off_t size, off_t& end, bool& fit) {
     const std::uint64_t count = ~fromBytes(storedCount);
     const auto total = static_cast<std::uint64_t>(size);
     // Every entry takes at least 9 bytes, so even a huge count stops at the file's end.
     std::uint64_t pos = 8;
     for (std::uint64_t entry = 0; entry < count; ++entry) {
-        if (total - pos < 8) {
+        std::uint64_t textSize = 0;
+        const Placement placement = entryAt(reader, pos, total, textSize);
+        if (placement != Placement::INSIDE) {
+            fit = false;
             end = size;
-            return true;
-        }
-        myUnion length{};
-        if (!reader.field(static_cast<off_t>(pos), length)) {
-            return false;
-        }
-        const std::uint64_t textSize = ~fromBytes(length);
-        // The text and its checksum byte must both lie in what follows the length.
-        if (textSize >= total - pos - 8) {
-            end = size;
-            return true;
+            return placement == Placement::PAST_THE_END;
         }
         pos += 8 + textSize + 1;
+    }
+    fit = true;
+    end = static_cast<off_t>(pos);
+    return true;
+}
+
+// Moves end past the whole entries that follow it (length, text and checksum inside the file, the
+// checksum matching), counting them in found: a power cut in the raise of the count leaves the
+// count below the entries already on the disk. The walk stops at the first entry that is not
+// whole, the remainder of a write that the power cut stopped. False when the file cannot be read.
+bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_t& found) {
+    const auto total = static_cast<std::uint64_t>(size);
+    auto pos = static_cast<std::uint64_t>(end);
+    found = 0;
+    for (;;) {
+        std::uint64_t textSize = 0;
+        const Placement placement = entryAt(reader, pos, total, textSize);
+        if (placement == Placement::UNREADABLE) {
+            return false;
+        }
+        if (placement == Placement::PAST_THE_END) {
+            break;
+        }
+        const std::uint64_t sumAt = pos + 8 + textSize;
+        std::uint8_t sum = 0;
+        std::uint8_t storedSum = 0;
+        if (!reader.decodedSum(static_cast<off_t>(pos + 8), textSize, sum) ||
+            !reader.storedByte(static_cast<off_t>(sumAt), storedSum)) {
+            return false;
+        }
+        if (invert(storedSum) != sum) {
+            break;
+        }
+        pos = sumAt + 1;
+        ++found;
     }
     end = static_cast<off_t>(pos);
     return true;
 }
 
-// The entry goes right after the entries that the count names, over whatever lies beyond them (the
-// leftover of a crash, which no reader looks at), and reaches the disk before the count is raised.
-// A crash at any step thus leaves the old count over intact entries, and the next append writes
-// over what it left. A failure cuts the file back to those entries with the old count in place.
+// The entry goes right after the entries already on the disk, over whatever lies beyond them (the
+// remainder of a write that a crash stopped, which no reader looks at), and reaches the disk before
+// the count is raised to name them all. The entries on the disk are those the count names and the
+// whole ones after them, which a crash before the count was raised, or in its raise, left
+// uncounted. A crash at any step thus leaves a count no higher than the whole entries, and the next
+// append counts in every one of them. A failure cuts the file back to those entries with the old
+// count in place.
 bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
-    FieldReader reader(fd, oldSize);
+    BlockReader reader(fd, oldSize);
     myUnion count{};
     off_t end = 0;
-    if (!reader.field(0, count) || !countedEnd(reader, count, oldSize, end)) {
+    bool fit = false;
+    std::uint64_t uncounted = 0;
+    if (!reader.field(0, count) || !countedEnd(reader, count, oldSize, end, fit) ||
+        (fit && !wholeEntriesAfter(reader, oldSize, end, uncounted))) {
         return false;
     }
     const off_t newSize = end + static_cast<off_t>(entry.size());
@@ -307,15 +397,17 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
         restore(fd, nullptr, 0, end);
         return false;
     }
-    // Eight zero bytes are the largest count, which lowering would wrap to 0: the reader would
-    // see nothing and the next append would cut every byte after the count. So it stays, and the
-    // entry counts as stored, as any entry that a damaged count hides from the reader: it is on
-    // the disk after every old byte.
-    if (fromBytes(count) == 0) {
+    // Where the counted entries run past the file's end, nothing is a crash's leftover: the entry
+    // went at the end and the count is raised by one, so every old byte after it stays. Eight zero
+    // bytes are the largest count, which that would wrap to 0: the reader would see nothing and the
+    // next append would cut every byte after the count. So it stays, and the entry counts as
+    // stored, as any entry that a damaged count hides from the reader: it is on the disk after
+    // every old byte.
+    if (!fit && fromBytes(count) == 0) {
         return true;
     }
-    // The stored count is inverted, so lowering it by one raises the count by one.
-    if (!writeCount(fd, toBytes(fromBytes(count) - 1))) {
+    // The stored count is inverted, so lowering it raises the count.
+    if (!writeCount(fd, toBytes(fromBytes(count) - 1 - uncounted))) {
         restore(fd, count.byteArray, sizeof(count.byteArray), end);
         return false;
     }
@@ -338,7 +430,9 @@ bool writeScore(std::string output, std::string path) {
         return false;
     }
     // Held until the file is closed: games ending at once append one after the other, and each
-    // sees the entries of those before it.
+    // sees the entries of those before it. Where no lock can be had (a network file system without
+    // a lock service answers ENOLCK), the entry goes down all the same: refusing would lose the
+    // record of every game there, going on only one of two games that end at the same moment.
     while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat st;

@@ -130,33 +130,49 @@ TEST(Binfiles, EightByteFileGetsItsCountRaisedAndTheEntryAlone) {
     EXPECT_EQ(readBytes(PATH), concat({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, zeroEntry()));
 }
 
-// What a crash between the entry and the raised count leaves: bytes after the counted entries.
-TEST(Binfiles, UncountedTailIsReplacedByTheNextEntries) {
+// What a crash between the entry and the raised count, or in the raise, leaves: bytes after the
+// counted entries. Whole entries there are counted in; the first that is not whole, and all after
+// it, is replaced.
+TEST(Binfiles, UncountedEntriesAreCountedInWhereWholeAndReplacedWhereNot) {
     const std::vector<std::string> old = {ZERO_RECORD, "0,1,12,3,1,0,2,0,1,0\n"};
-    const Bytes uncounted = entryOf("0,9,9,9,9,9,9,9,9,9\n");
-    const Bytes longer = entryOf(std::string(200, '7') + "\n");
+    const std::string uncountedText = "0,9,9,9,9,9,9,9,9,9\n";
+    const Bytes uncounted = entryOf(uncountedText);
+    const std::string longerText = std::string(200, '7') + "\n";
+    const Bytes longer = entryOf(longerText);
+    Bytes badSum = uncounted;
+    badSum.back() ^= 0x01;
+    Bytes badText = uncounted;
+    badText[10] ^= 0x01;
     struct Case {
         const char* what;
-        std::vector<std::string> texts;
+        std::vector<std::string> counted;
         Bytes tail;
+        std::vector<std::string> wholeInTail;
     };
     const Case cases[] = {
-        {"a whole uncounted entry", old, uncounted},
-        {"a whole uncounted entry longer than both new ones", old, longer},
-        {"an entry torn in its length", old, Bytes(uncounted.begin(), uncounted.begin() + 5)},
-        {"an entry torn in its text", old, Bytes(uncounted.begin(), uncounted.begin() + 15)},
-        {"an entry torn before its checksum", old, Bytes(uncounted.begin(), uncounted.end() - 1)},
-        {"a torn entry after a count of 0", {}, Bytes(longer.begin(), longer.begin() + 100)},
+        {"a whole uncounted entry", old, uncounted, {uncountedText}},
+        {"two whole uncounted entries, one longer than both new ones", old, concat(uncounted, longer),
+         {uncountedText, longerText}},
+        {"whole entries after a count of 0", {}, concat(longer, uncounted), {longerText, uncountedText}},
+        {"an entry torn in its length", old, Bytes(uncounted.begin(), uncounted.begin() + 5), {}},
+        {"an entry torn in its text", old, Bytes(uncounted.begin(), uncounted.begin() + 15), {}},
+        {"an entry torn before its checksum", old, Bytes(uncounted.begin(), uncounted.end() - 1), {}},
+        {"a torn entry after a count of 0", {}, Bytes(longer.begin(), longer.begin() + 100), {}},
+        {"a whole entry, then a torn one", old, concat(uncounted, Bytes(longer.begin(), longer.begin() + 100)),
+         {uncountedText}},
+        {"an entry whose checksum does not match", old, badSum, {}},
+        {"an entry with a changed text byte, then a whole one", old, concat(badText, uncounted), {}},
     };
     const std::string first = "0,0,0,1,0,0,0,0,0,0\n";
     const std::string second = "0,0,0,0,0,0,0,0,0,-2147483648\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ScratchDir scratch;
-        writeBytes(PATH, concat(fileOf(c.texts), c.tail));
+        writeBytes(PATH, concat(fileOf(c.counted), c.tail));
         ASSERT_TRUE(writeScore(first, PATH));
         ASSERT_TRUE(writeScore(second, PATH));
-        std::vector<std::string> all = c.texts;
+        std::vector<std::string> all = c.counted;
+        all.insert(all.end(), c.wholeInTail.begin(), c.wholeInTail.end());
         all.push_back(first);
         all.push_back(second);
         EXPECT_EQ(readBytes(PATH), fileOf(all));
@@ -170,8 +186,9 @@ TEST(Binfiles, UncountedTailIsReplacedByTheNextEntries) {
     }
 }
 
-// The writer reads the length fields in blocks of 64 KiB; a field may lie across two of them.
-TEST(Binfiles, CountedEntriesAreFoundAcrossReadBlocks) {
+// The writer reads the file in blocks of 64 KiB; a length field, or an uncounted entry's text and
+// checksum, may lie across two of them.
+TEST(Binfiles, EntriesAreFoundAcrossReadBlocks) {
     struct Case {
         std::string what;
         std::vector<std::string> texts;
@@ -184,20 +201,36 @@ TEST(Binfiles, CountedEntriesAreFoundAcrossReadBlocks) {
         cases.push_back({"the second length " + std::to_string(before) + " bytes before the block's end",
                          {std::string(firstText - 1, '5') + "\n", ZERO_RECORD, ZERO_RECORD}});
     }
+    // The first entry's checksum byte is the last of the first block, or the first of the second.
+    for (std::size_t sumAt : {block - 1, block}) {
+        cases.push_back({"the first checksum at offset " + std::to_string(sumAt),
+                         {std::string(sumAt - 8 - 8 - 1, '5') + "\n", ZERO_RECORD}});
+    }
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i) {
         many.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), ',') + "\n");
     }
     cases.push_back({"20000 entries of many lengths", many});
     cases.push_back({"one text longer than two blocks", {std::string(3 * block, '1') + "\n", ZERO_RECORD}});
+    const Bytes zero = zeroEntry();
+    const Bytes torn(zero.begin(), zero.begin() + 20);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::ScratchDir scratch;
-        writeBytes(PATH, concat(fileOf(c.texts), entryOf("0,9,9,9,9,9,9,9,9,9\n")));
-        ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
         std::vector<std::string> all = c.texts;
         all.push_back(ZERO_RECORD);
-        EXPECT_TRUE(readBytes(PATH) == fileOf(all));
+        // Counted and followed by a torn entry; or all uncounted under a count of 0, which only
+        // their checksums can tell from a torn one.
+        for (bool counted : {true, false}) {
+            SCOPED_TRACE(c.what + (counted ? ", counted" : ", uncounted"));
+            testsupport::ScratchDir scratch;
+            Bytes old = counted ? concat(fileOf(c.texts), torn) : fileOf(c.texts);
+            if (!counted) {
+                const Bytes noCount = fieldBytes(0);
+                std::copy(noCount.begin(), noCount.end(), old.begin());
+            }
+            writeBytes(PATH, old);
+            ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+            EXPECT_TRUE(readBytes(PATH) == fileOf(all));
+        }
     }
 }
 

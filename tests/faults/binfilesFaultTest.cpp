@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -42,14 +43,16 @@ void make(Start start) {
     case Start::AT_END:
         writeBytes(PATH, firstFile());
         break;
-    case Start::OVER_TAIL:
-        // Longer than the new entry, so that the append has to cut the rest away.
-        writeBytes(PATH, concat(firstFile(), entryOf(std::string(200, '7') + "\n")));
+    case Start::OVER_TAIL: {
+        // A torn entry longer than the new one, so that the append has to cut the rest away.
+        const Bytes longer = entryOf(std::string(200, '7') + "\n");
+        writeBytes(PATH, concat(firstFile(), Bytes(longer.begin(), longer.begin() + 150)));
         break;
+    }
     }
 }
 
-// The old entries as the reader sees them; a replaced tail is gone, a missing file is left empty.
+// The old entries as the reader sees them; a torn tail is gone, a missing file is left empty.
 Bytes expectedAfter(Start start) {
     switch (start) {
     case Start::MISSING:
@@ -66,6 +69,27 @@ Bytes expectedAfter(Start start) {
 std::string recordsOf(Start start) { return start == Start::AT_END || start == Start::OVER_TAIL ? ZERO_RECORD : ""; }
 
 class BinfilesFault : public testing::TestWithParam<FailedStep> {};
+
+// Puts the old bytes at PATH (none: no file) and appends the text with the power cut after kept
+// bytes; true when the cut struck, that is when the append did not go down whole.
+bool appendWithPowerCut(const std::optional<Bytes>& old, std::size_t kept, const std::string& text) {
+    if (old) {
+        writeBytes(PATH, *old);
+    }
+    iofaults::cutPowerAfter(kept);
+    static_cast<void>(writeScore(text, PATH));
+    const bool struck = iofaults::struck();
+    iofaults::disarm();
+    return struck;
+}
+
+// The file is exactly these bytes, and the reader gives these texts without a word.
+void expectFileAndTexts(const Bytes& file, const std::string& texts) {
+    EXPECT_TRUE(readBytes(PATH) == file);
+    testsupport::CaptureStdout out;
+    EXPECT_TRUE(readScore(PATH) == texts);
+    EXPECT_EQ(out.take(), "");
+}
 
 }  // namespace
 
@@ -125,8 +149,8 @@ TEST(BinfilesCalls, WalkReadsManyEntriesAtATime) {
 
 // A power cut may put down only the first bytes of a write, which no kill and no failing call can
 // leave. Every state that one can leave in the first write of a file that holds no count yet, from
-// the old bytes as they were to the raised count, holds no record or the whole first one, and the
-// next game's record is added to it.
+// the old bytes as they were to the raised count, holds no record, a torn one or the whole first
+// one under the count 0 or 1; the next game's record is added after the whole one, over a torn one.
 TEST(BinfilesPowerCut, TornFirstWriteIsMendedByTheNextAppend) {
     const std::string first = "0,10,20,30,40,50,60,70,80,90\n";
     // Shorter than the first, so that the append has to cut away what a torn entry left.
@@ -143,23 +167,83 @@ TEST(BinfilesPowerCut, TornFirstWriteIsMendedByTheNextAppend) {
             SCOPED_TRACE((old ? std::to_string(old->size()) + " old bytes" : std::string("no file")) + ", " +
                          std::to_string(kept) + " bytes put down");
             testsupport::ScratchDir scratch;
-            if (old) {
-                writeBytes(PATH, *old);
-            }
-            iofaults::cutPowerAfter(kept);
-            static_cast<void>(writeScore(first, PATH));
-            const bool struck = iofaults::struck();
-            iofaults::disarm();
-            if (!struck) {
+            if (!appendWithPowerCut(old, kept, first)) {
                 break;
             }
             ASSERT_TRUE(writeScore(next, PATH));
-            // The first record counts once the first byte of its raised count is down.
-            const bool counted = kept > entryWithItsCount;
-            EXPECT_EQ(readBytes(PATH), counted ? fileOf({first, next}) : fileOf({next}));
-            testsupport::CaptureStdout out;
-            EXPECT_EQ(readScore(PATH), counted ? first + next : next);
-            EXPECT_EQ(out.take(), "");
+            // The first record is kept once it is whole on the disk, under the count 0 or 1.
+            const bool counted = kept >= entryWithItsCount;
+            expectFileAndTexts(counted ? fileOf({first, next}) : fileOf({next}), counted ? first + next : next);
         }
+    }
+}
+
+// A power cut in an append, at any byte of the entry or of the raised count, loses no record that
+// was on the disk: a count torn where its raise carries (to a multiple of 256) reads lower, by
+// 255 or 65,535, but the next append counts in every whole entry after it. The torn game's own
+// record is kept once its entry is whole.
+TEST(BinfilesPowerCut, TornAppendLosesNoRecordAndTheNextAppendCountsEveryWholeOne) {
+    const std::string torn = "0,10,20,30,40,50,60,70,80,90\n";
+    // Shorter than the torn one, so that the next append has to cut away what a torn entry left.
+    const std::string next = ZERO_RECORD;
+    const std::size_t tornEntry = entryOf(torn).size();
+    for (std::size_t records : {1u, 255u, 256u, 511u, 65535u}) {
+        std::vector<std::string> old;
+        for (std::size_t i = 0; i < records; ++i) {
+            old.push_back("0," + std::to_string(i) + ",0,0,0,0,0,0,0,0\n");
+        }
+        const Bytes oldFile = fileOf(old);
+        // What the file and the reader hold after the next append, without the torn record and with it.
+        Bytes expectedFile[2];
+        std::string expectedTexts[2];
+        for (int tornKept = 0; tornKept < 2; ++tornKept) {
+            std::vector<std::string> all = old;
+            if (tornKept == 1) {
+                all.push_back(torn);
+            }
+            all.push_back(next);
+            expectedFile[tornKept] = fileOf(all);
+            for (const std::string& text : all) {
+                expectedTexts[tornKept] += text;
+            }
+        }
+        // Until the append has gone down whole and no cut is reached any more.
+        for (std::size_t kept = 0;; ++kept) {
+            SCOPED_TRACE(std::to_string(records) + " records, " + std::to_string(kept) + " bytes put down");
+            testsupport::ScratchDir scratch;
+            if (!appendWithPowerCut(oldFile, kept, torn)) {
+                break;
+            }
+            ASSERT_TRUE(writeScore(next, PATH));
+            const int tornKept = kept >= tornEntry ? 1 : 0;
+            expectFileAndTexts(expectedFile[tornKept], expectedTexts[tornKept]);
+        }
+    }
+}
+
+// Where no lock can be had, the record is written all the same: refusing would lose every game's
+// record on a file system without locks. An interrupted wait for the lock is taken up again.
+TEST(BinfilesLock, LockThatCannotBeTakenStillLetsTheRecordIn) {
+    struct Case {
+        const char* what;
+        int error;
+        int flockCalls;
+    };
+    const Case cases[] = {
+        {"no lock service", ENOLCK, 1},
+        {"interrupted", EINTR, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, firstFile());
+        iofaults::arm(Call::FLOCK, 1, c.error);
+        EXPECT_TRUE(writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH));
+        const bool struck = iofaults::struck();
+        const int flockCalls = iofaults::calls(Call::FLOCK);
+        iofaults::disarm();
+        ASSERT_TRUE(struck) << "the lock was never asked for";
+        EXPECT_EQ(flockCalls, c.flockCalls);
+        EXPECT_EQ(readScore(PATH), ZERO_RECORD + "0,1,2,3,4,5,6,7,8,9\n");
     }
 }

@@ -13,12 +13,13 @@ namespace {
 struct State {
     iofaults::Call call = iofaults::Call::PREAD;
     int nth = 0;  // 0: nothing armed
+    int error = EIO;  // what the armed call fails with
     bool struck = false;
     bool failNextWrite = false;
     bool cutting = false;       // a power cut is armed
     std::size_t budget = 0;     // the bytes that may still be put down before it
     bool powerOff = false;      // it has struck: nothing reaches the file any more
-    int calls[4] = {};
+    int calls[5] = {};
 };
 
 State state;
@@ -51,10 +52,13 @@ bool powerIsOff(iofaults::Call call) {
 
 namespace iofaults {
 
-void arm(Call call, int nth) {
+void arm(Call call, int nth, int error) {
     state = State();
     state.call = call;
     state.nth = nth;
+    if (error != 0) {
+        state.error = error;
+    }
 }
 
 void cutPowerAfter(std::size_t bytes) {
@@ -76,7 +80,7 @@ extern "C" {
 ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
     static const auto real = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
     if (strikes(iofaults::Call::PREAD)) {
-        errno = EIO;
+        errno = state.error;
         return -1;
     }
     return real(fd, data, size, offset);
@@ -103,7 +107,7 @@ ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
     if (state.failNextWrite) {
         state.failNextWrite = false;
         ++state.calls[static_cast<int>(iofaults::Call::PWRITE)];
-        errno = EIO;
+        errno = state.error;
         return -1;
     }
     if (strikes(iofaults::Call::PWRITE)) {
@@ -112,7 +116,7 @@ ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
             state.failNextWrite = true;
             return real(fd, data, half, offset);
         }
-        errno = EIO;
+        errno = state.error;
         return -1;
     }
     return real(fd, data, size, offset);
@@ -124,7 +128,7 @@ int ftruncate(int fd, off_t length) {
         return powerIsOff(iofaults::Call::FTRUNCATE) ? -1 : real(fd, length);
     }
     if (strikes(iofaults::Call::FTRUNCATE)) {
-        errno = EIO;
+        errno = state.error;
         return -1;
     }
     return real(fd, length);
@@ -136,10 +140,19 @@ int fsync(int fd) {
         return powerIsOff(iofaults::Call::FSYNC) ? -1 : real(fd);
     }
     if (strikes(iofaults::Call::FSYNC)) {
-        errno = EIO;
+        errno = state.error;
         return -1;
     }
     return real(fd);
+}
+
+int flock(int fd, int operation) {
+    static const auto real = next<int (*)(int, int)>("flock");
+    if (strikes(iofaults::Call::FLOCK)) {
+        errno = state.error;
+        return -1;
+    }
+    return real(fd, operation);
 }
 
 }  // extern "C"

@@ -7,12 +7,13 @@
 
 namespace iofaults {
 
-enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC };
+enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC, FLOCK };
 
-// From now on, the nth call (counted from 1) of that kind fails with EIO. An armed pwrite first
-// writes half of its bytes for real and reports them, and the pwrite after it fails: a write that
-// stops part way. Any earlier fault is disarmed.
-void arm(Call call, int nth);
+// From now on, the nth call (counted from 1) of that kind fails with the error (EIO unless named).
+// An armed pwrite of two bytes or more first writes half of them (rounded down) for real and
+// reports them, and the pwrite after it fails: a write that stops part way; an armed pwrite of
+// one byte fails at once. Any earlier fault is disarmed.
+void arm(Call call, int nth, int error = 0);
 // From now on, the program's pwrites put down only their first bytes bytes in all, as a power cut
 // would: the pwrite that would go past them puts down what is left of them and fails with EIO, and
 // every pwrite, ftruncate and fsync after it fails with EIO and reaches nothing. Any earlier fault
