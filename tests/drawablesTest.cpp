@@ -20,6 +20,7 @@
 #include "image.h"
 #include "imageInspector.h"
 #include "rectangle.h"
+#include "renderCopies.h"
 #include "sdlHandles.h"
 #include "testSupport.h"
 #include "text.h"
@@ -590,8 +591,9 @@ class DrawableAtTheEdge : public DrawablesInWindow, public ::testing::WithParamI
 
 }  // namespace
 
-// A drawable wholly outside the window is passed over before it reaches SDL; one that overlaps the
-// window by as little as one pixel row or column, or covers it whole, still shows there.
+// Judged by the frame's pixels: a drawable shows exactly where it overlaps the window, by as little
+// as one pixel row or column or over all of it, and one wholly outside shows nowhere. A copy outside
+// the window, clipped by SDL, leaves the same frame: the test below counts the copies.
 TEST_P(DrawableAtTheEdge, ShowsExactlyWhereItOverlapsTheWindow) {
     const EdgeCase& c = GetParam();
     auto* r = new Rectangle(c.width, c.height, Color(255, 0, 0, 255));
@@ -617,3 +619,51 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawableAtTheEdge,
                                            EdgeCase{"PastTheCornerDiagonally", 1280, -10, 10, 10, 0},
                                            EdgeCase{"CoversTheWindow", -10, -10, 1300, 740, 1280 * 720}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// How many copies reach SDL while the drawable draws itself.
+long copiesOf(Drawable& d) {
+    const long before = rendercopies::made();
+    d.render();
+    return rendercopies::made() - before;
+}
+
+// A box of width x height placed against the window as the case's box is: it ends where that box
+// ends if that starts before the window, and starts where it starts otherwise, so it misses the
+// window, or overlaps it by one row or column, just as that box does.
+Vec2 placedLike(const EdgeCase& c, int width, int height) {
+    return Vec2(c.x < 0 ? c.x + c.width - width : c.x, c.y < 0 ? c.y + c.height - height : c.y);
+}
+
+}  // namespace
+
+// Judged by the copies that reach SDL (SDL_RenderCopy), which the pixels above cannot tell from
+// SDL's own clipping: while the renderer does not scale, a rectangle or a text (by its inked parts)
+// wholly outside the window is not copied, and one that overlaps it is; on a scaled renderer, whose
+// viewport is reported rounded, each is copied and left to SDL to clip.
+TEST_P(DrawableAtTheEdge, ReachesSdlOnlyWhereItOverlapsTheWindowUnlessScaled) {
+    const EdgeCase& c = GetParam();
+    const bool overlaps = c.lit > 0;  // the rectangle shows, and so the text overlaps the window too
+    SDL_Renderer* renderer = Window::getRenderer();
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    ASSERT_EQ(scaleX, 1.0f);
+    ASSERT_EQ(scaleY, 1.0f);
+    Rectangle rectangle(c.width, c.height, Color(255, 0, 0, 255));
+    rectangle.setPosition(Vec2(c.x, c.y));
+    Text text("Ahoj", 1.0, Color(255, 255, 255, 255), 0);
+    ASSERT_TRUE(TextInspector(text).inkedParts().has_value());
+    text.setPosition(placedLike(c, text.getWidth(), text.getHeight()));
+    EXPECT_EQ(copiesOf(rectangle), overlaps ? 1 : 0);
+    EXPECT_EQ(copiesOf(text) > 0, overlaps);
+
+    // Scaled twice over and put back before any check can end the test.
+    SDL_RenderSetScale(renderer, 2.0f, 2.0f);
+    const long rectangleCopiesScaled = copiesOf(rectangle);
+    const long textCopiesScaled = copiesOf(text);
+    SDL_RenderSetScale(renderer, scaleX, scaleY);
+    EXPECT_EQ(rectangleCopiesScaled, 1);
+    EXPECT_GT(textCopiesScaled, 0);
+}

@@ -21,7 +21,8 @@ public:
     int getHeight() const { return height; }
 
     // Copies the whole texture to the absolute position brought to whole pixels, halves away
-    // from zero; nothing while invisible, without a texture or wholly outside the window.
+    // from zero; nothing while invisible or without a texture, nor wholly outside the window
+    // while the renderer does not scale (a scaled renderer gets the copy, and SDL clips it).
     void render() override;
     // Whether (x, y) lies in the width x height box at the absolute position, all four edges
     // included; false while invisible or disabled, with or without a texture.
