@@ -17,9 +17,9 @@ bool outsideViewport(SDL_Renderer* renderer, const SDL_Rect& dest) {
     return SDL_HasIntersection(&dest, &shown) == SDL_FALSE;
 }
 
-// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height,
-// unless it would leave no pixel in the window. With inked parts, only those are copied while the
-// renderer does not scale.
+// Copies the texture to (x, y) rounded to whole pixels, halves away from zero, at width x height;
+// while the renderer does not scale, not at all where it would leave no pixel in the window, and
+// with inked parts only those.
 void drawTexture(SDL_Texture* texture, double x, double y, int width, int height,
                  const std::vector<SDL_Rect>* inkedParts) {
     SDL_Renderer* renderer = Window::getRenderer();
