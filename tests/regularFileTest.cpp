@@ -10,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "drawableInspector.h"
 #include "image.h"
+#include "regularFileStream.h"
 #include "regularStream.h"
 #include "sdlHandles.h"
 #include "testSupport.h"
@@ -27,7 +29,7 @@ namespace {
 const int OPEN_DEADLINE_MS = 10000;
 const char* const PROBE = "probe";
 
-// Bytes of every value and line breaks of both kinds, some thousands of them.
+// Bytes of every value, line breaks of both kinds, over more than two blocks of the game's reader.
 std::string allKindsOfBytes() {
     std::string bytes = "  42 first line\r\nsecond\n";
     for (int i = 0; bytes.size() < 10000; ++i) {
@@ -81,6 +83,18 @@ std::string bytesOf(SDL_RWops* stream) {
 }
 
 }  // namespace
+
+TEST_P(WhatStandsAtThePath, GameStreamReadsOnlyARegularFile) {
+    const PathCase& c = GetParam();
+    const int opened = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return RegularFileStream(PROBE).isOpen() ? 1 : 0; });
+    ASSERT_EQ(opened, c.read ? 1 : 0) << (opened == testsupport::CHILD_HUNG ? "the opening hung" : "");
+
+    RegularFileStream in(PROBE);
+    EXPECT_EQ(in.isOpen(), c.read);
+    // As std::ifstream: a stream that did not open is failed from the start.
+    EXPECT_EQ(in.fail(), !c.read);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.bytes);
+}
 
 TEST_P(WhatStandsAtThePath, EngineStreamReadsOnlyARegularFile) {
     const PathCase& c = GetParam();
