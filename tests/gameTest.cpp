@@ -1646,12 +1646,13 @@ TEST_P(FifoInPlaceOf, GamePlaysToItsRecordAsWithoutTheFile) {
     }
     EXPECT_EQ(std::count(fifo.records.begin(), fifo.records.end(), '\n'), 1) << fifo.records;
     EXPECT_EQ(fifo.records, missing.records);
-    // The panels' grey beneath the welcome message's place: the frame was drawn.
-    Uint32 panel = 0;
-    if (fifo.frame.size() >= (300 * 1280 + 321) * 4) {
-        std::memcpy(&panel, fifo.frame.data() + (300 * 1280 + 320) * 4, 4);
+    // A pixel of the folder tree below its rows, in a frame 1280 wide: drawn, it is the panels' grey.
+    const std::size_t treePixel = (300 * 1280 + 320) * 4;
+    Uint32 shown = 0;
+    if (fifo.frame.size() >= treePixel + 4) {
+        std::memcpy(&shown, fifo.frame.data() + treePixel, 4);
     }
-    EXPECT_EQ(panel, 0x646464FFu);
+    EXPECT_EQ(shown, 0x646464FFu);
     EXPECT_TRUE(fifo.frame == missing.frame) << "the frame with the download differs from the one without the file";
 }
 

@@ -13,6 +13,7 @@ public:
     RegularFileStream(const RegularFileStream&) = delete;
     RegularFileStream& operator=(const RegularFileStream&) = delete;
 
+    // Whether the path named a regular file that could be opened.
     bool isOpen() const { return buffer.isOpen(); }
 
 private:
