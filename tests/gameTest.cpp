@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -42,6 +47,7 @@
 #include "testSupport.h"
 #include "text.h"
 #include "virus.h"
+#include "window.h"
 
 using testsupport::childrenOf;
 
@@ -1468,6 +1474,196 @@ TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppende
     const std::string records = readScore("results.bin");
     EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
 }
+
+// ---------------------------------------------------------------------------------------------
+// A FIFO in the place of a file the game reads by name. A plain open of one blocks until some
+// writer comes, which never happens: each game runs in a child process, so that a hang fails
+// the case instead of stalling the run.
+
+namespace {
+
+// How far a game played in a child process got; ENDED when it went all the way.
+enum PlayedTo { ENDED = 0, NO_ENGINE = 20, NO_WELCOME_OPTION, NOT_STARTED, NO_DOWNLOAD, ESCAPE_IGNORED };
+
+std::string describePlayed(int reached) {
+    switch (reached) {
+    case ENDED:
+        return "ended";
+    case NO_ENGINE:
+        return "no headless engine";
+    case NO_WELCOME_OPTION:
+        return "no welcome option to click";
+    case NOT_STARTED:
+        return "the welcome option did not start the game";
+    case NO_DOWNLOAD:
+        return "no download in 30 seconds of game";
+    case ESCAPE_IGNORED:
+        return "Escape did not end the main loop";
+    case testsupport::CHILD_HUNG:
+        return "hung, killed at the deadline";
+    default:
+        return "ended otherwise: " + std::to_string(reached);
+    }
+}
+
+// Long enough for the sanitizer build on a busy machine; a game takes well under a second.
+const int PLAY_DEADLINE_MS = 30000;
+const char* const PLAY_OUTPUT = "output.txt";
+const char* const PLAY_FRAME = "frame.rgba";
+
+// The frame on screen, every pixel as 0xRRGGBBAA.
+std::string wholeFrame() {
+    std::string pixels(static_cast<std::size_t>(Window::getWidth() * Window::getHeight() * 4), '\0');
+    SDL_RenderReadPixels(Window::getRenderer(), nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), Window::getWidth() * 4);
+    return pixels;
+}
+
+// As the player would: confirms the welcome message, lets the game run a second a frame until a
+// download lies in "Stažené", keeps that frame in PLAY_FRAME and presses Escape in the real loop.
+int playUntilEscape(const GameInspector& inspect) {
+    Engine::runFrame();
+    Text* option = textIn(inspect.welcomeMessage(), WELCOME_OPTION);
+    if (option == nullptr) {
+        return NO_WELCOME_OPTION;
+    }
+    pushClickMiddle(option);
+    Engine::runFrame();
+    if (!inspect.isRunning()) {
+        return NOT_STARTED;
+    }
+    const Folder* downloads = inspect.userDisk()->getRootFolder()->getFolder("Stažené");
+    for (int second = 0; second < 30 && downloads->getFiles().empty(); ++second) {
+        EngineInspector::setDelta(1.0);
+        Engine::runFrame();
+    }
+    if (downloads->getFiles().empty()) {
+        return NO_DOWNLOAD;
+    }
+    std::ofstream(PLAY_FRAME, std::ios::binary) << wholeFrame();
+    testsupport::pushKey(SDL_SCANCODE_ESCAPE);
+    Watchdog watchdog(10000);
+    Engine::run();
+    return watchdog.fired() ? ESCAPE_IGNORED : ENDED;
+}
+
+// One game as the program plays it, in the working directory, with its standard output in
+// PLAY_OUTPUT; deleting it appends its record to results.bin. For a child process.
+int playOneGame() {
+    const int out = open(PLAY_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+        return NO_ENGINE;
+    }
+    close(out);
+    testsupport::HeadlessEngine engine;
+    if (!engine.opened()) {
+        return NO_ENGINE;
+    }
+    // This process may have read the word lists already; the game reads its own.
+    FileInspector::forgetWordLists();
+    Engine::seedRandom(11);
+    auto* game = new Game();
+    Engine::addObject(game);
+    const int reached = playUntilEscape(GameInspector(game));
+    Engine::getRoot()->removeChild(game);
+    delete game;
+    return reached;
+}
+
+// What a game left in its scratch directory: its output, where the pointers that "set input"
+// prints and the frame rate lines are left out, its records and the frame with its download.
+struct Played {
+    int reached = NO_ENGINE;
+    std::string output;
+    std::string records;
+    std::string frame;
+};
+
+std::string comparableOutput(const std::string& output) {
+    std::istringstream in(output);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("set input ", 0) == 0) {
+            line = "set input";
+        }
+        if (line.rfind("FPS: ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// A game in a fresh scratch directory where path names nothing, or a FIFO; the FIFO must still
+// be there afterwards, the same FIFO.
+Played playWithout(const std::string& path, bool fifoThere) {
+    testsupport::ScratchDir scratch;
+    if (path.rfind("res/", 0) == 0) {
+        scratch.leaveOutOfRes(path);
+    }
+    struct stat before {};
+    if (fifoThere && (mkfifo(path.c_str(), 0644) != 0 || lstat(path.c_str(), &before) != 0)) {
+        ADD_FAILURE() << "cannot make a FIFO at " << path;
+        return {};
+    }
+    Played played;
+    played.reached = testsupport::inChildWithin(PLAY_DEADLINE_MS, playOneGame);
+    played.output = comparableOutput(bytesOf(PLAY_OUTPUT));
+    played.records = readScore("results.bin");
+    played.frame = bytesOf(PLAY_FRAME);
+    struct stat after {};
+    if (fifoThere) {
+        EXPECT_TRUE(lstat(path.c_str(), &after) == 0 && S_ISFIFO(after.st_mode) && after.st_ino == before.st_ino)
+            << path << " is no longer the FIFO that was put there";
+    }
+    return played;
+}
+
+// The file a FIFO takes the place of, and a line that the game prints without it (none: a line
+// starting with "DIFFICULTY", which it prints with a settings file, must not come).
+struct ReplacedFile {
+    const char* name;
+    const char* path;
+    const char* lineWithout;
+};
+
+void PrintTo(const ReplacedFile& c, std::ostream* os) { *os << c.path; }
+
+class FifoInPlaceOf : public ::testing::TestWithParam<ReplacedFile> {};
+
+}  // namespace
+
+TEST_P(FifoInPlaceOf, GamePlaysToItsRecordAsWithoutTheFile) {
+    const ReplacedFile& c = GetParam();
+    const Played fifo = playWithout(c.path, true);
+    ASSERT_EQ(fifo.reached, ENDED) << describePlayed(fifo.reached) << "\n" << fifo.output;
+    const Played missing = playWithout(c.path, false);
+    ASSERT_EQ(missing.reached, ENDED) << describePlayed(missing.reached) << "\n" << missing.output;
+
+    EXPECT_EQ(fifo.output, missing.output);
+    if (c.lineWithout != nullptr) {
+        EXPECT_GT(testsupport::countLines(fifo.output, c.lineWithout), 0) << fifo.output;
+    } else {
+        EXPECT_EQ(fifo.output.find("DIFFICULTY"), std::string::npos) << fifo.output;
+    }
+    EXPECT_EQ(std::count(fifo.records.begin(), fifo.records.end(), '\n'), 1) << fifo.records;
+    EXPECT_EQ(fifo.records, missing.records);
+    // A pixel of the folder tree below its rows, in a frame 1280 wide: drawn, it is the panels' grey.
+    const std::size_t treePixel = (300 * 1280 + 320) * 4;
+    Uint32 shown = 0;
+    if (fifo.frame.size() >= treePixel + 4) {
+        std::memcpy(&shown, fifo.frame.data() + treePixel, 4);
+    }
+    EXPECT_EQ(shown, 0x646464FFu);
+    EXPECT_TRUE(fifo.frame == missing.frame) << "the frame with the download differs from the one without the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FifoInPlaceOf,
+                         ::testing::Values(ReplacedFile{"Settings", "settings.txt", nullptr},
+                                           ReplacedFile{"Nouns", "res/files/jmena", "Soubor nejde otevrit"},
+                                           ReplacedFile{"Adjectives", "res/files/pridavna", "Soubor nejde otevrit"},
+                                           ReplacedFile{"Font", "res/font.ttf", "Error while creating text."},
+                                           ReplacedFile{"Picture", "res/folderOpen.png",
+                                                        "Error while loading res/folderOpen.png"}),
+                         [](const ::testing::TestParamInfo<ReplacedFile>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Every text the player reads, reached by playing the game and compared byte for byte. Each

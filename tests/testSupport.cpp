@@ -1,8 +1,11 @@
 #include "testSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -159,6 +162,30 @@ LeaksIgnored::LeaksIgnored() = default;
 LeaksIgnored::~LeaksIgnored() = default;
 #endif
 
+int inChildWithin(int timeoutMs, const std::function<int()>& body) {
+    // What the parent has buffered would otherwise be written again by the child.
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    if (pid < 0) {
+        return CHILD_ABORTED;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return CHILD_HUNG;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_ABORTED;
+}
+
 CaptureStdout::CaptureStdout() {
     std::cout.flush();
     std::fflush(stdout);
@@ -200,6 +227,29 @@ ScratchDir::ScratchDir() {
     }
     if (chdir(dir.c_str()) != 0) {
         std::cout << "cannot enter " << dir << std::endl;
+    }
+}
+
+void ScratchDir::leaveOutOfRes(const std::string& entry) {
+    namespace fs = std::filesystem;
+    fs::path here = dir + "/res";
+    fs::path there = fs::path(KORVELIN_SOURCE_DIR) / "res";
+    std::error_code ec;
+    bool laidOut = fs::remove(here, ec);
+    for (const fs::path& step : fs::path(entry).lexically_relative("res")) {
+        laidOut = laidOut && fs::create_directory(here, ec);
+        for (fs::directory_iterator item(there, ec); laidOut && !ec && item != fs::directory_iterator();
+             item.increment(ec)) {
+            if (item->path().filename() != step) {
+                fs::create_symlink(item->path(), here / item->path().filename(), ec);
+            }
+        }
+        laidOut = laidOut && !ec;
+        here /= step;
+        there /= step;
+    }
+    if (!laidOut) {
+        std::cout << "cannot lay out res without " << entry << " in " << dir << std::endl;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ public:
     LeaksIgnored& operator=(const LeaksIgnored&) = delete;
 };
 
+// What inChildWithin gives for a child still running at its deadline, which it then killed, and
+// for one that a signal ended or that could not be forked.
+constexpr int CHILD_HUNG = -1;
+constexpr int CHILD_ABORTED = -2;
+
+// Runs body in a forked child and gives its exit status (body's result), so that a fault which
+// would hang the code fails the test instead of stalling the run: the child is killed once
+// timeoutMs have passed. Nothing of the child's memory comes back; body's result is taken
+// modulo 256, as any exit status.
+int inChildWithin(int timeoutMs, const std::function<int()>& body);
+
 // Captures standard output between construction and take().
 class CaptureStdout {
 public:
@@ -89,6 +101,10 @@ public:
     ~ScratchDir();
     const std::string& path() const { return dir; }
     std::string file(const std::string& name) const { return dir + "/" + name; }
+    // Once: turns the link res/ into folders down to the folder of entry (a path below res/),
+    // whose every other entry links to its counterpart in the source tree, and leaves entry itself
+    // out, for the test to put something else there, or nothing.
+    void leaveOutOfRes(const std::string& entry);
 
 private:
     std::string dir;

@@ -8,7 +8,8 @@
 
 // A PNG picture at its natural size. The first Image of a path loads the picture into the
 // process-wide cache, and every Image of that path draws the cached texture, which stays valid
-// until freeCache (Engine::deinitialize); no Image is drawn after that.
+// until freeCache (Engine::deinitialize); no Image is drawn after that. A path that names no
+// regular file (a FIFO, a folder) loads nothing, as a missing one.
 class Image : public Drawable {
 public:
     // width and height are ignored: the size always comes from the picture.

@@ -23,8 +23,12 @@ struct SurfaceDeleter {
 struct FontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
+struct RWopsDeleter {
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+};
 
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+using RWopsPtr = std::unique_ptr<SDL_RWops, RWopsDeleter>;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "regularStream.h"
 #include "sdlHandles.h"
 #include "window.h"
 
@@ -15,8 +16,8 @@ const char* const FONT_PATH = "res/font.ttf";
 // more than rendering a line with it.
 std::map<int, FontPtr> fonts;
 
-// The font at that point size, opened on first use; null when it cannot be opened
-// (tried again at the next text).
+// The font at that point size, opened on first use; null when it cannot be opened or is no
+// regular file (tried again at the next text).
 TTF_Font* fontFor(int points) {
     if (points <= 0 || TTF_WasInit() == 0) {
         return nullptr;
@@ -25,7 +26,12 @@ TTF_Font* fontFor(int points) {
     if (it != fonts.end()) {
         return it->second.get();
     }
-    TTF_Font* font = TTF_OpenFont(FONT_PATH, points);
+    RWopsPtr stream = openRegularStream(FONT_PATH);
+    if (!stream) {
+        return nullptr;
+    }
+    // The font reads its glyphs from the stream while it is open, and closes it with itself.
+    TTF_Font* font = TTF_OpenFontRW(stream.release(), 1, points);
     if (font == nullptr) {
         return nullptr;
     }

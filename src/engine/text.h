@@ -15,7 +15,8 @@ struct SDL_Surface;
 // gives no texture (no font, or wider than the renderer's largest texture) prints one error line.
 // Its width and height are those of the last successful rendering (0 before one).
 // The font of each point size is opened by the first text that needs it and stays open until
-// Engine::deinitialize, which closes every font (closeFonts).
+// Engine::deinitialize, which closes every font (closeFonts); a font file that is no regular file
+// (a FIFO, a folder) counts as missing.
 class Text : public Drawable {
 public:
     Text(const std::string& text, double size, const Color& color, int maxWidth);

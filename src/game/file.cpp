@@ -1,11 +1,11 @@
 #include "file.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "disk.h"
 #include "engine.h"
 #include "folder.h"
+#include "regularFileStream.h"
 #include "utils.h"
 
 namespace {
@@ -42,14 +42,15 @@ std::string pickWord(const std::vector<std::string>& words, const char* fallback
     return words[static_cast<std::size_t>(index)];
 }
 
-// Reads a list from its file while it holds nothing. False when the file cannot be opened; a
-// file that opens but gives no entries leaves the list empty, to be tried again next time.
+// Reads a list from its file while it holds nothing. False when the file cannot be opened or is
+// no regular file; a file that opens but gives no entries leaves the list empty, to be tried
+// again next time.
 bool readWhileEmpty(std::vector<std::string>& list, const char* path) {
     if (!list.empty()) {
         return true;
     }
-    std::ifstream in(path);
-    if (!in.is_open()) {
+    RegularFileStream in(path);
+    if (!in.isOpen()) {
         return false;
     }
     list = readWordList(in);

@@ -53,7 +53,8 @@ protected:
     friend struct FileComparator;
 
     // An adjective, a blank and a noun from the word lists under res/files. A list is read from
-    // its file until it holds words; "Soubor nejde otevrit" is printed when a file it tries is missing.
+    // its file until it holds words; "Soubor nejde otevrit" is printed when a file it tries is
+    // missing or no regular file.
     std::string genName();
 
     std::string name;

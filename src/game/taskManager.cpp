@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <limits>
 
@@ -14,6 +13,7 @@
 #include "firewallManager.h"
 #include "folder.h"
 #include "rectangle.h"
+#include "regularFileStream.h"
 #include "text.h"
 #include "utils.h"
 #include "vec2.h"
@@ -202,8 +202,8 @@ std::int32_t TaskManager::intervalBound(std::int32_t base, std::int32_t difficul
 }
 
 void TaskManager::loadDifficulty() {
-    std::ifstream settings(SETTINGS_PATH);
-    if (!settings.is_open()) {
+    RegularFileStream settings(SETTINGS_PATH);
+    if (!settings.isOpen()) {
         return;
     }
     parseDifficulty(settings, difficulty);

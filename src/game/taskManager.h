@@ -123,6 +123,7 @@ private:
 
     // The list's fixed parts, its empty rows and the score text, laid out from the window's size.
     void buildListScreen();
+    // Sets the difficulty from settings.txt and prints it, when that is a regular file.
     void loadDifficulty();
     // A waiting time in seconds drawn from the difficulty.
     double drawInterval();
