@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,17 +42,10 @@ std::filesystem::perms modeOf(const std::string& path) {
 }
 
 // Runs body in a forked child, which may change its limits and identity without touching this
-// process, and gives back the child's exit status (-1 when it did not exit normally).
+// process, and gives back the child's exit status.
 int inChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    // A writer takes a fraction of a second; the deadline is there only so that a hang fails.
+    return testsupport::inChildWithin(60000, body);
 }
 
 // Exit statuses of the children below.
