@@ -7,12 +7,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "regularFile.h"
+
 namespace {
+
+// The most bytes readScore reads: a game adds at most 129, so this is hundreds of thousands of
+// games. A larger file, or one that grows without end, is not read.
+const std::size_t SCORE_READ_LIMIT = 64 * 1024 * 1024;
 
 // Every byte of the file is stored bitwise inverted.
 std::uint8_t invert(std::uint8_t b) { return static_cast<std::uint8_t>(~b); }
@@ -114,61 +121,35 @@ Bytes entryBytes(const std::string& text) {
     return out;
 }
 
-// Owns one open file descriptor.
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : fd(fd) {}
-    FileHandle(FileHandle&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    FileHandle& operator=(FileHandle&&) = delete;
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    int get() const { return fd; }
-    bool valid() const { return fd >= 0; }
-
-private:
-    int fd;
-};
-
-// Never block on a FIFO, never become a terminal's controlling process, never leak into a child.
-const int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-bool regularFile(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); }
-
 // A file that nobody may write is left alone, by root too, who could open it anyway.
 bool writableMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
 // Opens the score file for reading and writing where it stands, following a link, and makes
 // it when it is missing. Anything at the path that cannot be read, is no regular file or is
 // read-only is not opened for writing at all.
-FileHandle openScoreFile(const std::string& path) {
-    FileHandle probe(::open(path.c_str(), O_RDONLY | OPEN_FLAGS));
+FileDescriptor openScoreFile(const std::string& path) {
+    FileDescriptor probe = openFile(path.c_str(), O_RDONLY);
     if (!probe.valid()) {
         if (errno != ENOENT) {
-            return FileHandle();
+            return FileDescriptor();
         }
         // Without O_EXCL: a game ending at the same moment may have made it just now, and then
         // both append to the same file.
-        FileHandle made(::open(path.c_str(), O_RDWR | O_CREAT | OPEN_FLAGS, 0666));
+        FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT, 0666);
         struct stat st;
-        if (!made.valid() || !regularFile(made.get(), st)) {
-            return FileHandle();
+        if (!made.regularFile(st)) {
+            return FileDescriptor();
         }
         return made;
     }
     struct stat probed;
-    if (!regularFile(probe.get(), probed) || !writableMode(probed)) {
-        return FileHandle();
+    if (!probe.regularFile(probed) || !writableMode(probed)) {
+        return FileDescriptor();
     }
-    FileHandle file(::open(path.c_str(), O_RDWR | OPEN_FLAGS));
+    FileDescriptor file = openFile(path.c_str(), O_RDWR);
     struct stat opened;
-    if (!file.valid() || !regularFile(file.get(), opened) || opened.st_dev != probed.st_dev ||
-        opened.st_ino != probed.st_ino) {
-        return FileHandle();
+    if (!file.regularFile(opened) || opened.st_dev != probed.st_dev || opened.st_ino != probed.st_ino) {
+        return FileDescriptor();
     }
     return file;
 }
@@ -425,7 +406,7 @@ std::int8_t getChecksum(std::string text) {
 }
 
 bool writeScore(std::string output, std::string path) {
-    const FileHandle file = openScoreFile(path);
+    const FileDescriptor file = openScoreFile(path);
     if (!file.valid()) {
         return false;
     }
@@ -444,11 +425,12 @@ bool writeScore(std::string output, std::string path) {
 }
 
 std::string readScore(std::string path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+    const std::optional<std::string> bytes = readRegularFile(path.c_str(), SCORE_READ_LIMIT);
+    if (!bytes) {
         std::cout << "problem with file" << std::endl;
         return "";
     }
+    std::istringstream in(*bytes);
     std::string result;
     switch (readEntries(in, result)) {
     case ReadOutcome::CORRUPTED:

@@ -2,10 +2,8 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -139,17 +137,10 @@ TEST_F(DrawablesInWindow, FailedRenderingKeepsTheLastSize) {
     const int w = t.getWidth();
     const int h = t.getHeight();
     ASSERT_GT(w, 0);
-    // Without the font at hand a new point size cannot be opened.
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    auto empty = std::filesystem::temp_directory_path() / "korvelin-nofont";
-    std::filesystem::create_directories(empty);
-    ASSERT_EQ(chdir(empty.c_str()), 0);
+    // A size below one point has no font to render with.
     testsupport::CaptureStdout capture;
-    t.setSize(2.345);
-    std::string out = capture.take();
-    ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(out, "Error while creating text.\n");
+    t.setSize(0.01);
+    EXPECT_EQ(capture.take(), "Error while creating text.\n");
     EXPECT_FALSE(DrawableInspector(t).hasTexture());
     EXPECT_EQ(t.getWidth(), w);
     EXPECT_EQ(t.getHeight(), h);

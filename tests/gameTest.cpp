@@ -1660,7 +1660,6 @@ INSTANTIATE_TEST_SUITE_P(Files, FifoInPlaceOf,
                          ::testing::Values(ReplacedFile{"Settings", "settings.txt", nullptr},
                                            ReplacedFile{"Nouns", "res/files/jmena", "Soubor nejde otevrit"},
                                            ReplacedFile{"Adjectives", "res/files/pridavna", "Soubor nejde otevrit"},
-                                           ReplacedFile{"Font", "res/font.ttf", "Error while creating text."},
                                            ReplacedFile{"Picture", "res/folderOpen.png",
                                                         "Error while loading res/folderOpen.png"}),
                          [](const ::testing::TestParamInfo<ReplacedFile>& info) { return info.param.name; });

@@ -9,5 +9,5 @@
 class ImageInspector {
 public:
     // How many paths the cache holds.
-    static std::size_t cacheSize() { return Image::imageDB.size(); }
+    static std::size_t cacheSize() { return Image::imageDB != nullptr ? Image::imageDB->size() : 0; }
 };

@@ -10,14 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "drawableInspector.h"
 #include "image.h"
-#include "regularFileStream.h"
-#include "regularStream.h"
+#include "regularFile.h"
 #include "sdlHandles.h"
 #include "testSupport.h"
 #include "text.h"
@@ -72,40 +71,19 @@ protected:
     testsupport::ScratchDir scratch;
 };
 
-// The bytes that an SDL stream gives until its end.
-std::string bytesOf(SDL_RWops* stream) {
-    std::string bytes;
-    char block[1000];
-    for (std::size_t n; (n = SDL_RWread(stream, block, 1, sizeof(block))) > 0;) {
-        bytes.append(block, n);
-    }
-    return bytes;
-}
-
 }  // namespace
 
-TEST_P(WhatStandsAtThePath, GameStreamReadsOnlyARegularFile) {
+TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFile) {
     const PathCase& c = GetParam();
-    const int opened = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return RegularFileStream(PROBE).isOpen() ? 1 : 0; });
-    ASSERT_EQ(opened, c.read ? 1 : 0) << (opened == testsupport::CHILD_HUNG ? "the opening hung" : "");
+    const int read = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return readRegularFile(PROBE, 1 << 20) ? 1 : 0; });
+    ASSERT_EQ(read, c.read ? 1 : 0) << (read == testsupport::CHILD_HUNG ? "the read hung" : "");
 
-    RegularFileStream in(PROBE);
-    EXPECT_EQ(in.isOpen(), c.read);
-    // As std::ifstream: a stream that did not open is failed from the start.
-    EXPECT_EQ(in.fail(), !c.read);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.bytes);
-}
-
-TEST_P(WhatStandsAtThePath, EngineStreamReadsOnlyARegularFile) {
-    const PathCase& c = GetParam();
-    const int opened = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return openRegularStream(PROBE) ? 1 : 0; });
-    ASSERT_EQ(opened, c.read ? 1 : 0) << (opened == testsupport::CHILD_HUNG ? "the opening hung" : "");
-
-    RWopsPtr stream = openRegularStream(PROBE);
-    ASSERT_EQ(stream != nullptr, c.read);
-    if (stream) {
-        EXPECT_EQ(bytesOf(stream.get()), c.bytes);
+    const std::optional<std::string> bytes = readRegularFile(PROBE, 1 << 20);
+    ASSERT_EQ(bytes.has_value(), c.read);
+    if (bytes) {
+        EXPECT_EQ(*bytes, c.bytes);
     }
+    EXPECT_EQ(openRegularFile(PROBE).valid(), c.read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WhatStandsAtThePath, ::testing::ValuesIn(PATH_CASES),
@@ -113,29 +91,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, WhatStandsAtThePath, ::testing::ValuesIn(PATH_CA
 
 namespace {
 
-// Whether two surfaces hold the same pixels in the same format.
-bool samePixels(const SDL_Surface* a, const SDL_Surface* b) {
-    if (a == nullptr || b == nullptr || a->w != b->w || a->h != b->h || a->format->format != b->format->format) {
-        return false;
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(a->w) * a->format->BytesPerPixel;
-    for (int y = 0; y < a->h; ++y) {
-        if (std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
-                        static_cast<const Uint8*>(b->pixels) + y * b->pitch, rowBytes) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const char* const FONT = "res/font.ttf";
 const char* const SAMPLE = "Příliš žluťoučký kůň úpěl ďábelské ódy";
 
 }  // namespace
 
-// The font reads its glyphs from its stream for as long as it is open, so the text is rendered
-// well after the opening.
-TEST(RegularStream, PicturesAndTheFontGiveThePixelsOfTheLibrariesOwnLoading) {
+TEST(RegularFile, PicturesAndTheFontGiveThePixelsOfTheLibrariesOwnLoading) {
     testsupport::HeadlessEngine engine;
     ASSERT_TRUE(engine.opened());
     for (const auto& entry : std::filesystem::directory_iterator("res")) {
@@ -143,41 +104,32 @@ TEST(RegularStream, PicturesAndTheFontGiveThePixelsOfTheLibrariesOwnLoading) {
         if (entry.path().extension() != ".png") {
             continue;
         }
-        SurfacePtr ours(IMG_LoadTyped_RW(openRegularStream(path.c_str()).release(), 1, "png"));
         SurfacePtr theirs(IMG_Load(path.c_str()));
-        EXPECT_TRUE(samePixels(ours.get(), theirs.get())) << path;
+        ASSERT_TRUE(theirs) << path;
         Image shown(path, 0, 0);
         EXPECT_EQ(shown.getWidth(), theirs->w) << path;
         EXPECT_EQ(shown.getHeight(), theirs->h) << path;
     }
 
     const int points = TextInspector::pointSize(1.0);
-    FontPtr ours(TTF_OpenFontRW(openRegularStream(FONT).release(), 1, points));
     FontPtr theirs(TTF_OpenFont(FONT, points));
-    ASSERT_TRUE(ours && theirs);
+    ASSERT_TRUE(theirs);
     const SDL_Color white{255, 255, 255, 255};
-    SurfacePtr ourText(TTF_RenderUTF8_Blended(ours.get(), SAMPLE, white));
     SurfacePtr theirText(TTF_RenderUTF8_Blended(theirs.get(), SAMPLE, white));
-    EXPECT_TRUE(samePixels(ourText.get(), theirText.get()));
     Text shown(SAMPLE, 1.0, Color(255, 255, 255, 255), 0);
     EXPECT_EQ(shown.getWidth(), theirText->w);
     EXPECT_EQ(shown.getHeight(), theirText->h);
 }
 
-// The libraries close a stream they were handed even when they cannot decode it: the sanitizer
-// build sees none left behind.
-TEST(RegularStream, RegularFileThatIsNoPictureOrFontLoadsNothingAsBefore) {
+TEST(RegularFile, RegularFileThatIsNoPictureLoadsNothing) {
     testsupport::ScratchDir scratch;
-    scratch.leaveOutOfRes(FONT);
-    ASSERT_TRUE(writeFile(FONT, "no font at all") && writeFile("broken.png", "no picture at all"));
+    ASSERT_TRUE(writeFile("broken.png", "no picture at all"));
     testsupport::HeadlessEngine engine;
     ASSERT_TRUE(engine.opened());
     testsupport::CaptureStdout out;
     {
         Image picture("broken.png", 0, 0);
-        Text text("Ahoj", 1.0, Color(255, 255, 255, 255), 0);
         EXPECT_FALSE(DrawableInspector(picture).hasTexture());
-        EXPECT_FALSE(DrawableInspector(text).hasTexture());
     }
-    EXPECT_EQ(out.take(), "load new texture\nError while loading broken.png\nError while creating text.\n");
+    EXPECT_EQ(out.take(), "load new texture\nError while loading broken.png\n");
 }

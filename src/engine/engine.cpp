@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <ctime>
 #include <iostream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "group.h"
 #include "image.h"
 #include "input.h"
+#include "process.h"
 #include "text.h"
 #include "window.h"
 
@@ -48,37 +48,6 @@ struct PassScope {
 
 // The loop's clock in seconds.
 double clockSeconds() { return (testClock ? testClock() : SDL_GetTicks()) / 1000.0; }
-
-// SIGHUP (the terminal that started the game was closed) asks the main loop to end like
-// SIGINT and SIGTERM, which SDL turns into a quit event; the handler only sets this flag.
-volatile std::sig_atomic_t hangupPending = 0;
-struct sigaction previousHangupAction;
-bool hangupHandled = false;
-
-extern "C" void onHangup(int) { hangupPending = 1; }
-
-// Installed unless the hangup is ignored (a program started under nohup keeps ignoring it).
-void catchHangup() {
-    struct sigaction current;
-    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-        return;
-    }
-    struct sigaction action {};
-    action.sa_handler = onHangup;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (sigaction(SIGHUP, &action, &previousHangupAction) == 0) {
-        hangupHandled = true;
-    }
-}
-
-void releaseHangup() {
-    if (hangupHandled) {
-        sigaction(SIGHUP, &previousHangupAction, nullptr);
-        hangupHandled = false;
-    }
-    hangupPending = 0;
-}
 
 // The offscreen and dummy drivers show no window. SDL falls back to them where no display
 // can be reached, and a game nobody sees would then run at full speed until killed; they are
@@ -124,6 +93,8 @@ void destroyPending() {
 bool Engine::initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                         int offsetY) {
     seedRandom(static_cast<unsigned int>(std::time(nullptr)));
+    // The engine takes SIGINT and SIGTERM itself, with the hangup and the CPU-time limit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         std::cout << "SDL_Init Error: " << SDL_GetError() << std::endl;
         return false;
@@ -144,6 +115,12 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
         quitLibraries();
         return false;
     }
+    // Every text needs the font: without it the game could show nothing to play.
+    if (!Text::loadFont()) {
+        std::cout << "SDL_ttf Error: Couldn't open " << Text::FONT_PATH << std::endl;
+        quitLibraries();
+        return false;
+    }
     // A size of 0 asks for the display's size; when the display mode cannot be read the
     // request stays 0 and SDL decides.
     SDL_DisplayMode mode;
@@ -156,11 +133,12 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
         }
     }
     if (!Window::open(title, width, height, fullscreen, offsetX, offsetY)) {
+        Text::closeFonts();
         quitLibraries();
         return false;
     }
     SDL_StartTextInput();
-    catchHangup();
+    Process::catchTermination();
     root = new Group("Scene root");
     initialized = true;
     // Frames run one at a time (tests) measure from here; run() restarts the clock.
@@ -185,7 +163,7 @@ void Engine::deinitialize() {
     Image::freeCache();
     Text::closeFonts();
     Window::close();
-    releaseHangup();
+    Process::releaseTermination();
     quitLibraries();
     initialized = false;
     isRunning = false;
@@ -215,9 +193,8 @@ void Engine::runFrame() {
         // The input root is read once, when the frame's dispatch starts.
         Input::update(inputRoot != nullptr ? inputRoot : root);
     }
-    // A hangup ends the loop after this frame, as SDL's quit event does.
-    if (hangupPending != 0) {
-        hangupPending = 0;
+    // A termination signal ends the loop after this frame, as closing the window does.
+    if (Process::takeTermination()) {
         stop();
     }
     {

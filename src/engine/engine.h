@@ -17,16 +17,17 @@ class Engine {
 public:
     Engine() = delete;
 
-    // Starts SDL, SDL_ttf and SDL_image, opens the window and creates the scene root;
-    // false (with one diagnostic line, and nothing left started) when a step fails, or when SDL
-    // found only a driver that shows no window (offscreen, dummy) and SDL_VIDEODRIVER did not
-    // name it. Until deinitialize, a hangup (SIGHUP) ends the main loop as SIGINT and SIGTERM do,
-    // unless it was ignored when initialize ran.
+    // Starts SDL, SDL_ttf and SDL_image, reads the font, opens the window and creates the scene
+    // root; false (with one diagnostic line, and nothing left started) when a step fails, when the
+    // font cannot be read, or when SDL found only a driver that shows no window (offscreen, dummy)
+    // and SDL_VIDEODRIVER did not name it. Until deinitialize, SIGHUP, SIGINT, SIGTERM and SIGXCPU
+    // end the main loop after the current frame, each unless it was ignored when initialize ran
+    // (Process::catchTermination).
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
     // Destroys the objects awaiting destruction, then the scene root (not its children), forgets
     // the input root and the hovered object, frees the cached pictures and the fonts, closes the
-    // window, puts back the hangup action found by initialize and shuts SDL_image, SDL_ttf and SDL
+    // window, puts back the signal actions found by initialize and shuts SDL_image, SDL_ttf and SDL
     // down; nothing when not initialised.
     static void deinitialize();
     // The main loop; returns after the frame in which stop() was called, at once when not initialised.

@@ -4,33 +4,46 @@
 
 #include <cstddef>
 #include <iostream>
+#include <optional>
 
-#include "regularStream.h"
+#include "regularFile.h"
 #include "sdlHandles.h"
 
 namespace {
 
+// Far above any picture of the game's (each under 100 KiB); a larger file is refused unread.
+const std::size_t PICTURE_LIMIT = 32 * 1024 * 1024;
+
 // The picture as IMG_Load decodes it, the path's extension the hint for a format without a
-// signature, but read from a regular file alone; null as for a file that is not there.
+// signature, but read from a regular file alone, through readRegularFile; null as for a file that
+// is not there.
 SurfacePtr loadPicture(const std::string& path) {
-    RWopsPtr stream = openRegularStream(path.c_str());
-    if (!stream) {
+    const std::optional<std::string> bytes = readRegularFile(path.c_str(), PICTURE_LIMIT);
+    if (!bytes) {
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (stream == nullptr) {
         return nullptr;
     }
     const std::size_t dot = path.rfind('.');
     const char* extension = dot == std::string::npos ? nullptr : path.c_str() + dot + 1;
-    return SurfacePtr(IMG_LoadTyped_RW(stream.release(), 1, extension));
+    // The library closes the stream, whether or not it can decode it.
+    return SurfacePtr(IMG_LoadTyped_RW(stream, 1, extension));
 }
 
 }  // namespace
 
-std::map<std::string, TexturePtr> Image::imageDB;
+std::map<std::string, TexturePtr>* Image::imageDB = nullptr;
 
 Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0), filename(filename) {
     (void)width;
     (void)height;
-    auto it = imageDB.find(filename);
-    if (it != imageDB.end()) {
+    if (imageDB == nullptr) {
+        imageDB = new std::map<std::string, TexturePtr>();
+    }
+    auto it = imageDB->find(filename);
+    if (it != imageDB->end()) {
         showBorrowed(it->second.get());
         if (it->second) {
             SDL_QueryTexture(it->second.get(), nullptr, nullptr, &this->width, &this->height);
@@ -48,9 +61,12 @@ Image::Image(const std::string& filename, int width, int height) : Drawable(0, 0
     TexturePtr loaded(textureFromSurface(surface.get()));
     surface.reset();
     showBorrowed(loaded.get());
-    imageDB.emplace(filename, std::move(loaded));
+    imageDB->emplace(filename, std::move(loaded));
 }
 
 Image::~Image() = default;
 
-void Image::freeCache() { imageDB.clear(); }
+void Image::freeCache() {
+    delete imageDB;
+    imageDB = nullptr;
+}

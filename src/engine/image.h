@@ -9,7 +9,8 @@
 // A PNG picture at its natural size. The first Image of a path loads the picture into the
 // process-wide cache, and every Image of that path draws the cached texture, which stays valid
 // until freeCache (Engine::deinitialize); no Image is drawn after that. A path that names no
-// regular file (a FIFO, a folder) loads nothing, as a missing one.
+// regular file (a FIFO, a folder), or one too large to be a picture of the game's, loads nothing,
+// as a missing one.
 class Image : public Drawable {
 public:
     // width and height are ignored: the size always comes from the picture.
@@ -27,7 +28,8 @@ private:
 
     std::string filename;
 
-    // Each path loaded so far, with its texture (none when it could not be made); only freeCache
-    // empties it.
-    static std::map<std::string, TexturePtr> imageDB;
+    // Each path loaded so far, with its texture (none when it could not be made): made by the
+    // first Image and deleted by freeCache, so that no texture is left for the destructors that
+    // run at exit.
+    static std::map<std::string, TexturePtr>* imageDB;
 };

@@ -4,17 +4,60 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int openRegularFile(const char* path) {
-    // Without O_NONBLOCK a FIFO with no writer blocks the open itself; the check goes on the
-    // descriptor, so nothing can be put at the path between the check and the read.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
-    }
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+const int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+const std::size_t READ_BLOCK = 64 * 1024;
+
+}  // namespace
+
+FileDescriptor openFile(const char* path, int flags, mode_t mode) {
+    return FileDescriptor(::open(path, flags | OPEN_FLAGS, mode));
+}
+
+FileDescriptor openRegularFile(const char* path) {
+    // The check goes on the descriptor, so nothing can be put at the path between it and the read.
+    FileDescriptor fd = openFile(path, O_RDONLY);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
+    if (!fd.regularFile(st)) {
+        return FileDescriptor();
     }
     return fd;
+}
+
+std::optional<std::string> readRegularFile(const char* path, std::size_t limit) {
+    const FileDescriptor fd = openFile(path, O_RDONLY);
+    struct stat st;
+    if (!fd.regularFile(st) || static_cast<std::uintmax_t>(st.st_size) > limit) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    // The size that fstat gives is only a hint: a file may grow while it is read, and some
+    // report 0 whatever they hold.
+    for (;;) {
+        const std::size_t room = std::min(READ_BLOCK, limit + 1 - bytes.size());
+        const std::size_t held = bytes.size();
+        bytes.resize(held + room);
+        const ssize_t n = ::read(fd.get(), bytes.data() + held, room);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(held);
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        bytes.resize(held + static_cast<std::size_t>(n));
+        if (n == 0) {
+            return bytes;
+        }
+        if (bytes.size() > limit) {
+            return std::nullopt;
+        }
+    }
 }

@@ -1,10 +1,28 @@
 #pragma once
 
-// Opening the files the program reads by name (settings, word lists, pictures, the font), so
-// that none of them can hang it: a FIFO without a writer, a terminal or a device would block a
-// plain open, or every read after it, for good.
+#include <sys/types.h>
 
-// A descriptor open for reading on the regular file at path, following links; -1, with nothing
-// left open, when the path cannot be opened or names anything else. Never blocks; the caller
-// closes it.
-int openRegularFile(const char* path);
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "fileDescriptor.h"
+
+// The one way the program opens a file by name, and the one way it reads a whole file by name
+// (settings, word lists, pictures, the font, the score file). Every open goes without blocking:
+// a FIFO without a writer, a terminal or a device would block a plain open for good. A regular
+// file whose reads block (a stalled network mount) still blocks its read; nothing here helps
+// with that.
+
+// The file at path opened with flags, never blocking on the open, never becoming the terminal's
+// controlling process, never left open in a child after exec; empty, with errno set, on failure.
+FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
+
+// A descriptor open for reading on the regular file at path, following links; empty, with
+// nothing left open, when the path cannot be opened or names anything else.
+FileDescriptor openRegularFile(const char* path);
+
+// The bytes of the regular file at path; none when it cannot be opened or read, names anything
+// but a regular file, or holds more than limit bytes (a file that grows without end, as some
+// files of /proc do, is read no further than that). Never holds more than limit + 1 bytes of it.
+std::optional<std::string> readRegularFile(const char* path, std::size_t limit);

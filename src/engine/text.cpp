@@ -1,42 +1,54 @@
 #include "text.h"
 
+#include <climits>
 #include <iostream>
 #include <map>
 #include <utility>
 
-#include "regularStream.h"
+#include "regularFile.h"
 #include "sdlHandles.h"
 #include "window.h"
 
 namespace {
 
-const char* const FONT_PATH = "res/font.ttf";
+// Far above any font a game would ship (DejaVu Sans is under 1 MiB); a larger file is no font of
+// ours and is refused rather than read.
+const std::size_t FONT_LIMIT = 32 * 1024 * 1024;
+// The size at which loadFont tries the font.
+const int PROBE_POINTS = 12;
 
-// One open font per point size, from its first use to closeFonts: opening the font costs far
-// more than rendering a line with it.
-std::map<int, FontPtr> fonts;
+// The font file's bytes, read once by loadFont, and one open font per point size, from its first
+// use to closeFonts: opening the font costs far more than rendering a line with it. Every font
+// reads its glyphs from the bytes, so no descriptor stays open. Made by loadFont and deleted by
+// closeFonts, so that nothing of it is left for the destructors that run at exit.
+struct FontStore {
+    std::string bytes;
+    std::map<int, FontPtr> sizes;
+};
+FontStore* store = nullptr;
 
-// The font at that point size, opened on first use; null when it cannot be opened or is no
-// regular file (tried again at the next text).
+// A font at that point size over the loaded bytes; null when they are no font.
+FontPtr openFont(const std::string& bytes, int points) {
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    // The font closes the stream with itself, or at once when it cannot be opened.
+    return stream != nullptr ? FontPtr(TTF_OpenFontRW(stream, 1, points)) : nullptr;
+}
+
+// The font at that point size, opened on first use; null without a loaded font, or when it
+// cannot be opened at that size (tried again at the next text).
 TTF_Font* fontFor(int points) {
-    if (points <= 0 || TTF_WasInit() == 0) {
+    if (points <= 0 || store == nullptr || TTF_WasInit() == 0) {
         return nullptr;
     }
-    auto it = fonts.find(points);
-    if (it != fonts.end()) {
+    auto it = store->sizes.find(points);
+    if (it != store->sizes.end()) {
         return it->second.get();
     }
-    RWopsPtr stream = openRegularStream(FONT_PATH);
-    if (!stream) {
+    FontPtr font = openFont(store->bytes, points);
+    if (!font) {
         return nullptr;
     }
-    // The font reads its glyphs from the stream while it is open, and closes it with itself.
-    TTF_Font* font = TTF_OpenFontRW(stream.release(), 1, points);
-    if (font == nullptr) {
-        return nullptr;
-    }
-    fonts.emplace(points, FontPtr(font));
-    return font;
+    return store->sizes.emplace(points, std::move(font)).first->second.get();
 }
 
 // The text rendered in the font at that point size, wrapped at maxWidth unless it is 0; an empty
@@ -124,7 +136,21 @@ void Text::render() {
     }
 }
 
-void Text::closeFonts() { fonts.clear(); }
+bool Text::loadFont() {
+    closeFonts();
+    std::optional<std::string> bytes = readRegularFile(FONT_PATH, FONT_LIMIT);
+    // SDL's memory streams count their size in an int.
+    if (!bytes || bytes->size() > static_cast<std::size_t>(INT_MAX) || !openFont(*bytes, PROBE_POINTS)) {
+        return false;
+    }
+    store = new FontStore{std::move(*bytes), {}};
+    return true;
+}
+
+void Text::closeFonts() {
+    delete store;
+    store = nullptr;
+}
 
 int Text::pointSize(double size) { return static_cast<int>(size * Window::getHeight() / 42.0); }
 

@@ -14,9 +14,9 @@ struct SDL_Surface;
 // maxWidth pixels when that is not 0. Every setter renders it again at once; a rendering that
 // gives no texture (no font, or wider than the renderer's largest texture) prints one error line.
 // Its width and height are those of the last successful rendering (0 before one).
-// The font of each point size is opened by the first text that needs it and stays open until
-// Engine::deinitialize, which closes every font (closeFonts); a font file that is no regular file
-// (a FIFO, a folder) counts as missing.
+// The font file is read once, by Engine::initialize (loadFont); the font of each point size is
+// opened from its bytes by the first text that needs it and stays open until
+// Engine::deinitialize, which closes every font (closeFonts).
 class Text : public Drawable {
 public:
     Text(const std::string& text, double size, const Color& color, int maxWidth);
@@ -34,7 +34,13 @@ public:
     // Drawable::render copies the whole.
     void render() override;
 
-    // Engine::deinitialize only: closes every font opened so far.
+    // The one font file of every text.
+    static constexpr const char* FONT_PATH = "res/font.ttf";
+
+    // Engine::initialize only: reads FONT_PATH through readRegularFile and keeps its bytes; false,
+    // with nothing kept, when it cannot be read, is no regular file, is too large or is no font.
+    static bool loadFont();
+    // Engine::deinitialize only: closes every font opened so far and frees the font's bytes.
     static void closeFonts();
 
 private:

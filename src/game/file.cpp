@@ -1,11 +1,13 @@
 #include "file.h"
 
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 #include "disk.h"
 #include "engine.h"
 #include "folder.h"
-#include "regularFileStream.h"
+#include "regularFile.h"
 #include "utils.h"
 
 namespace {
@@ -42,17 +44,18 @@ std::string pickWord(const std::vector<std::string>& words, const char* fallback
     return words[static_cast<std::size_t>(index)];
 }
 
-// Reads a list from its file while it holds nothing. False when the file cannot be opened or is
-// no regular file; a file that opens but gives no entries leaves the list empty, to be tried
+// Reads a list from its file while it holds nothing. False when the file cannot be read, is no
+// regular file or is larger than TEXT_FILE_LIMIT; a file that opens but gives no entries leaves the list empty, to be tried
 // again next time.
 bool readWhileEmpty(std::vector<std::string>& list, const char* path) {
     if (!list.empty()) {
         return true;
     }
-    RegularFileStream in(path);
-    if (!in.isOpen()) {
+    const std::optional<std::string> bytes = readRegularFile(path, TEXT_FILE_LIMIT);
+    if (!bytes) {
         return false;
     }
+    std::istringstream in(*bytes);
     list = readWordList(in);
     return true;
 }

@@ -4,10 +4,12 @@
 
 #include "engine.h"
 #include "game.h"
+#include "process.h"
 #include "game_tests/tests.h"
 
 // SDL2main calls this with the arguments in UTF-8; the process ends with its result.
 int SDL_main(int argc, char* argv[]) {
+    Process::prepare();
     if (argc > 1 && std::strcmp(argv[1], "testing") == 0) {
         runTesting();
     }

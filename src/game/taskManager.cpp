@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <sstream>
 
 #include "callback.h"
 #include "color.h"
@@ -13,7 +15,7 @@
 #include "firewallManager.h"
 #include "folder.h"
 #include "rectangle.h"
-#include "regularFileStream.h"
+#include "regularFile.h"
 #include "text.h"
 #include "utils.h"
 #include "vec2.h"
@@ -202,10 +204,11 @@ std::int32_t TaskManager::intervalBound(std::int32_t base, std::int32_t difficul
 }
 
 void TaskManager::loadDifficulty() {
-    RegularFileStream settings(SETTINGS_PATH);
-    if (!settings.isOpen()) {
+    const std::optional<std::string> bytes = readRegularFile(SETTINGS_PATH, TEXT_FILE_LIMIT);
+    if (!bytes) {
         return;
     }
+    std::istringstream settings(*bytes);
     parseDifficulty(settings, difficulty);
     std::cout << "DIFFICULTY " << difficulty << std::endl;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "color.h"
+
+// The most bytes the game reads of settings.txt or of a word list (each holds a few kilobytes at
+// most); a larger file counts as missing, so that no file at those paths can stall the game or
+// fill its memory.
+constexpr std::size_t TEXT_FILE_LIMIT = 64 * 1024;
 
 class Disk;
 class File;
