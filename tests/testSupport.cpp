@@ -1,11 +1,8 @@
 #include "testSupport.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -161,30 +158,6 @@ LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
 LeaksIgnored::LeaksIgnored() = default;
 LeaksIgnored::~LeaksIgnored() = default;
 #endif
-
-int inChildWithin(int timeoutMs, const std::function<int()>& body) {
-    // What the parent has buffered would otherwise be written again by the child.
-    std::cout.flush();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    if (pid < 0) {
-        return CHILD_ABORTED;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return CHILD_HUNG;
-        }
-        usleep(5000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_ABORTED;
-}
 
 CaptureStdout::CaptureStdout() {
     std::cout.flush();

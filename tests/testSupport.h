@@ -69,15 +69,19 @@ public:
     LeaksIgnored& operator=(const LeaksIgnored&) = delete;
 };
 
-// What inChildWithin gives for a child still running at its deadline, which it then killed, and
-// for one that a signal ended or that could not be forked.
+// What inChildWithin gives for a child still running at its deadline, which it then killed; for
+// one that a signal ended, that could not be forked or whose status could not be waited for; and
+// for one whose body threw or failed an expectation of the running test.
 constexpr int CHILD_HUNG = -1;
 constexpr int CHILD_ABORTED = -2;
+constexpr int CHILD_FAILED = -3;
 
 // Runs body in a forked child and gives its exit status (body's result), so that a fault which
 // would hang the code fails the test instead of stalling the run: the child is killed once
-// timeoutMs have passed. Nothing of the child's memory comes back; body's result is taken
-// modulo 256, as any exit status.
+// timeoutMs have passed. The child never returns into the test program. Nothing of the child's
+// memory comes back, not even its failed expectations, which only turn its status into
+// CHILD_FAILED; body's result is taken modulo 256, as any exit status, and 255 stands for that
+// failure. For the test programs only (childProcess.cpp), not the benchmarks.
 int inChildWithin(int timeoutMs, const std::function<int()>& body);
 
 // Captures standard output between construction and take().
