@@ -221,7 +221,8 @@ class BlockReader {
 public:
     BlockReader(int fd, off_t size) : fd(fd), size(size), buffer(BUFFER_SIZE) {}
 
-    // The stored (still inverted) 8 bytes at offset, which must lie inside the file.
+    // The stored (still inverted) 8 bytes at offset; false where they do not lie inside the file
+    // or cannot be read, as for the two below.
     bool field(off_t offset, myUnion& out) {
         if (!holds(offset, 8)) {
             return false;
@@ -230,7 +231,7 @@ public:
         return true;
     }
 
-    // The stored (still inverted) byte at offset, which must lie inside the file.
+    // The stored (still inverted) byte at offset.
     bool storedByte(off_t offset, std::uint8_t& out) {
         if (!holds(offset, 1)) {
             return false;
@@ -239,7 +240,7 @@ public:
         return true;
     }
 
-    // The checksum of the length bytes stored at offset, decoded; they must lie inside the file.
+    // The checksum of the length bytes stored at offset, decoded.
     bool decodedSum(off_t offset, std::uint64_t length, std::uint8_t& sum) {
         sum = 0;
         while (length > 0) {
@@ -260,8 +261,13 @@ public:
 private:
     static constexpr off_t BUFFER_SIZE = 64 * 1024;
 
-    // Makes the buffer hold the n bytes at offset, reading from offset when it does not yet.
+    // Makes the buffer hold the n bytes at offset, reading from offset when it does not yet; false
+    // for bytes outside the file or more than the buffer takes.
     bool holds(off_t offset, std::size_t n) {
+        if (offset < 0 || offset > size || n > static_cast<std::size_t>(BUFFER_SIZE) ||
+            static_cast<off_t>(n) > size - offset) {
+            return false;
+        }
         if (offset >= start && offset + static_cast<off_t>(n) <= start + static_cast<off_t>(filled)) {
             return true;
         }
@@ -355,13 +361,17 @@ bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_
     return true;
 }
 
-// The entry goes right after the entries already on the disk, over whatever lies beyond them (the
-// remainder of a write that a crash stopped, which no reader looks at), and reaches the disk before
-// the count is raised to name them all. The entries on the disk are those the count names and the
-// whole ones after them, which a crash before the count was raised, or in its raise, left
-// uncounted. A crash at any step thus leaves a count no higher than the whole entries, and the next
-// append counts in every one of them. A failure cuts the file back to those entries with the old
-// count in place.
+// The entry goes right after the entries already on the disk: those the count names and the whole
+// ones after them, which a crash before the count was raised, or in its raise, left uncounted.
+// Whatever lies beyond them is cut away, and the cut flushed, before the entry is written, so that a
+// crash in the entry's write leaves a prefix of that one entry after them and nothing else. A
+// prefix of one entry never reads as a whole one (its length runs past the file's end); written
+// over an older remainder it could, where the old bytes under it happen to end in a matching
+// checksum. What is cut is the remainder of a write that a crash stopped, unless something other than
+// a writer changed the file: then it may hold the records after the change (see the design note).
+// The entry reaches the disk before the count is raised to name them all, so a crash at any step
+// leaves a count no higher than the whole entries, and the next append counts in every one of them.
+// A failure cuts the file back to those entries with the old count in place.
 bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
     BlockReader reader(fd, oldSize);
     myUnion count{};
@@ -372,9 +382,8 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
         (fit && !wholeEntriesAfter(reader, oldSize, end, uncounted))) {
         return false;
     }
-    const off_t newSize = end + static_cast<off_t>(entry.size());
-    if (!writeAt(fd, entry.data(), entry.size(), end) || (newSize < oldSize && ::ftruncate(fd, newSize) != 0) ||
-        ::fsync(fd) != 0) {
+    if ((end < oldSize && (::ftruncate(fd, end) != 0 || ::fsync(fd) != 0)) ||
+        !writeAt(fd, entry.data(), entry.size(), end) || ::fsync(fd) != 0) {
         restore(fd, nullptr, 0, end);
         return false;
     }

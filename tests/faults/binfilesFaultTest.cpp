@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -22,7 +23,7 @@ const char* const PATH = "results.bin";
 const std::string ZERO_RECORD = "0,0,0,0,0,0,0,0,0,0\n";
 
 // The file before the failed append, and what it must hold after it.
-enum class Start { MISSING, SHORT, AT_END, OVER_TAIL };
+enum class Start { MISSING, SHORT, AT_END, OVER_TAIL, COUNTED_PAST_BLOCK, UNCOUNTED_PAST_BLOCK, UNCOUNTED_FROM_BLOCK_END };
 
 struct FailedStep {
     const char* what;
@@ -33,51 +34,97 @@ struct FailedStep {
 
 void PrintTo(const FailedStep& step, std::ostream* os) { *os << step.what; }
 
-void make(Start start) {
+// The writer reads the file in blocks of 64 KiB: entries of ZERO_RECORD, 29 bytes each, that run
+// well past the first block.
+const std::vector<std::string> PAST_BLOCK(3000, ZERO_RECORD);
+// A text whose entry, the first after the count, ends 6 bytes before the first block's end, so that
+// the next entry's length field lies across it.
+const std::string TO_BLOCK_END = std::string(64 * 1024 - 6 - (8 + 8 + 1) - 1, '5') + "\n";
+
+// The records in the file before the append.
+std::vector<std::string> recordsOf(Start start) {
     switch (start) {
     case Start::MISSING:
-        break;
     case Start::SHORT:
-        writeBytes(PATH, {0x01, 0x02, 0x03});
-        break;
+        return {};
     case Start::AT_END:
-        writeBytes(PATH, firstFile());
-        break;
+    case Start::OVER_TAIL:
+        return {ZERO_RECORD};
+    case Start::COUNTED_PAST_BLOCK:
+    case Start::UNCOUNTED_PAST_BLOCK:
+        return PAST_BLOCK;
+    case Start::UNCOUNTED_FROM_BLOCK_END: {
+        std::vector<std::string> records = {TO_BLOCK_END};
+        records.insert(records.end(), PAST_BLOCK.begin(), PAST_BLOCK.end());
+        return records;
+    }
+    }
+    return {};
+}
+
+// The file's bytes; none for a missing file.
+std::optional<Bytes> bytesOf(Start start) {
+    switch (start) {
+    case Start::MISSING:
+        return std::nullopt;
+    case Start::SHORT:
+        return Bytes{0x01, 0x02, 0x03};
+    case Start::AT_END:
+    case Start::COUNTED_PAST_BLOCK:
+        return fileOf(recordsOf(start));
     case Start::OVER_TAIL: {
         // A torn entry longer than the new one, so that the append has to cut the rest away.
         const Bytes longer = entryOf(std::string(200, '7') + "\n");
-        writeBytes(PATH, concat(firstFile(), Bytes(longer.begin(), longer.begin() + 150)));
-        break;
+        return concat(firstFile(), Bytes(longer.begin(), longer.begin() + 150));
+    }
+    case Start::UNCOUNTED_PAST_BLOCK:
+    case Start::UNCOUNTED_FROM_BLOCK_END: {
+        // Left uncounted by a crash: the count names none, or only the first entry.
+        Bytes bytes = fileOf(recordsOf(start));
+        const Bytes count = fieldBytes(start == Start::UNCOUNTED_PAST_BLOCK ? 0 : 1);
+        std::copy(count.begin(), count.end(), bytes.begin());
+        return bytes;
     }
     }
+    return std::nullopt;
 }
 
-// The old entries as the reader sees them; a torn tail is gone, a missing file is left empty.
+// The old entries as the reader sees them, every byte as it was; a torn tail is gone, a missing
+// file is left empty.
 Bytes expectedAfter(Start start) {
     switch (start) {
     case Start::MISSING:
         return {};
-    case Start::SHORT:
-        return {0x01, 0x02, 0x03};
-    case Start::AT_END:
     case Start::OVER_TAIL:
-        break;
+        return firstFile();
+    default:
+        return *bytesOf(start);
     }
-    return firstFile();
 }
 
-std::string recordsOf(Start start) { return start == Start::AT_END || start == Start::OVER_TAIL ? ZERO_RECORD : ""; }
+std::string textsOf(const std::vector<std::string>& records) {
+    std::string texts;
+    for (const std::string& record : records) {
+        texts += record;
+    }
+    return texts;
+}
 
 class BinfilesFault : public testing::TestWithParam<FailedStep> {};
 
 // Puts the old bytes at PATH (none: no file) and appends the text with the power cut after kept
-// bytes; true when the cut struck, that is when the append did not go down whole.
-bool appendWithPowerCut(const std::optional<Bytes>& old, std::size_t kept, const std::string& text) {
+// bytes; true when the cut struck, that is when the append did not go down whole. What writeScore
+// returned goes to acknowledged, where given.
+bool appendWithPowerCut(const std::optional<Bytes>& old, std::size_t kept, const std::string& text,
+                        bool* acknowledged = nullptr) {
     if (old) {
         writeBytes(PATH, *old);
     }
     iofaults::cutPowerAfter(kept);
-    static_cast<void>(writeScore(text, PATH));
+    const bool wrote = writeScore(text, PATH);
+    if (acknowledged != nullptr) {
+        *acknowledged = wrote;
+    }
     const bool struck = iofaults::struck();
     iofaults::disarm();
     return struck;
@@ -91,23 +138,78 @@ void expectFileAndTexts(const Bytes& file, const std::string& texts) {
     EXPECT_EQ(out.take(), "");
 }
 
+std::vector<std::string> linesOf(const std::string& texts) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < texts.size();) {
+        const std::size_t to = std::min(texts.find('\n', from), texts.size() - 1) + 1;
+        lines.push_back(texts.substr(from, to - from));
+        from = to;
+    }
+    return lines;
+}
+
+// Whether the file holds exactly the old records, then at most once each and in their order the
+// torn ones (each that was acknowledged among them), then the last, and reads whole.
+testing::AssertionResult holdsInOrder(const std::vector<std::string>& old, const std::vector<std::string>& torn,
+                                      const std::vector<bool>& acknowledged, const std::string& last) {
+    std::string texts;
+    std::string message;
+    {
+        testsupport::CaptureStdout out;
+        texts = readScore(PATH);
+        message = out.take();
+    }
+    if (!message.empty()) {
+        return testing::AssertionFailure() << "the reader says " << message;
+    }
+    const std::vector<std::string> lines = linesOf(texts);
+    if (lines.size() < old.size() + 1 || !std::equal(old.begin(), old.end(), lines.begin()) || lines.back() != last) {
+        return testing::AssertionFailure() << "the old records or the last are not there: " << texts;
+    }
+    std::size_t next = 0;
+    for (std::size_t i = old.size(); i + 1 < lines.size(); ++i) {
+        while (next < torn.size() && torn[next] != lines[i]) {
+            if (acknowledged[next]) {
+                return testing::AssertionFailure() << "an acknowledged record is missing: " << torn[next];
+            }
+            ++next;
+        }
+        if (next == torn.size()) {
+            return testing::AssertionFailure() << "a record that no game wrote, or one twice, or out of order: "
+                                               << lines[i];
+        }
+        ++next;
+    }
+    for (; next < torn.size(); ++next) {
+        if (acknowledged[next]) {
+            return testing::AssertionFailure() << "an acknowledged record is missing: " << torn[next];
+        }
+    }
+    if (readBytes(PATH) != fileOf(lines)) {
+        return testing::AssertionFailure() << "the file holds more than its entries";
+    }
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST_P(BinfilesFault, FailedStepLeavesTheOldEntriesAndAHealthyFile) {
     const FailedStep& step = GetParam();
     testsupport::ScratchDir scratch;
-    make(step.start);
+    if (const std::optional<Bytes> old = bytesOf(step.start)) {
+        writeBytes(PATH, *old);
+    }
     iofaults::arm(step.call, step.nth);
     EXPECT_FALSE(writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH));
     const bool struck = iofaults::struck();
     iofaults::disarm();
     ASSERT_TRUE(struck) << "the fault was never reached";
     ASSERT_TRUE(std::filesystem::exists(PATH));
-    EXPECT_EQ(readBytes(PATH), expectedAfter(step.start));
+    EXPECT_TRUE(readBytes(PATH) == expectedAfter(step.start));
 
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
     testsupport::CaptureStdout out;
-    EXPECT_EQ(readScore(PATH), recordsOf(step.start) + ZERO_RECORD);
+    EXPECT_TRUE(readScore(PATH) == textsOf(recordsOf(step.start)) + ZERO_RECORD);
     EXPECT_EQ(out.take(), "");
 }
 
@@ -127,11 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedStep{"EntryFlush", Start::AT_END, Call::FSYNC, 1},
                     FailedStep{"CountWrite", Start::AT_END, Call::PWRITE, 2},
                     FailedStep{"LastFlush", Start::AT_END, Call::FSYNC, 2},
-                    FailedStep{"TailEntryWrite", Start::OVER_TAIL, Call::PWRITE, 1},
                     FailedStep{"TailCut", Start::OVER_TAIL, Call::FTRUNCATE, 1},
-                    FailedStep{"TailEntryFlush", Start::OVER_TAIL, Call::FSYNC, 1},
+                    FailedStep{"TailCutFlush", Start::OVER_TAIL, Call::FSYNC, 1},
+                    FailedStep{"TailEntryWrite", Start::OVER_TAIL, Call::PWRITE, 1},
+                    FailedStep{"TailEntryFlush", Start::OVER_TAIL, Call::FSYNC, 2},
                     FailedStep{"TailCountWrite", Start::OVER_TAIL, Call::PWRITE, 2},
-                    FailedStep{"TailLastFlush", Start::OVER_TAIL, Call::FSYNC, 2}),
+                    FailedStep{"TailLastFlush", Start::OVER_TAIL, Call::FSYNC, 3},
+                    // The second block's read fails in a length of the counted entries, in the text
+                    // of an uncounted one, or in the length of the first uncounted one.
+                    FailedStep{"CountedWalkLaterRead", Start::COUNTED_PAST_BLOCK, Call::PREAD, 2},
+                    FailedStep{"UncountedTextLaterRead", Start::UNCOUNTED_PAST_BLOCK, Call::PREAD, 2},
+                    FailedStep{"UncountedLengthLaterRead", Start::UNCOUNTED_FROM_BLOCK_END, Call::PREAD, 2}),
     [](const testing::TestParamInfo<FailedStep>& info) { return std::string(info.param.what); });
 
 TEST(BinfilesCalls, WalkReadsManyEntriesAtATime) {
@@ -217,6 +325,54 @@ TEST(BinfilesPowerCut, TornAppendLosesNoRecordAndTheNextAppendCountsEveryWholeOn
             ASSERT_TRUE(writeScore(next, PATH));
             const int tornKept = kept >= tornEntry ? 1 : 0;
             expectFileAndTexts(expectedFile[tornKept], expectedTexts[tornKept]);
+        }
+    }
+}
+
+// Two power cuts in a row, each at any byte of any write of its append, then a good append. A
+// second entry written over what the first one left could join the first one's remainder into a
+// whole entry that no game wrote: a shorter text's length over the longer one's, where the
+// shorter length's worth of the old text sums to the old text's next byte, which then stands in
+// for the checksum. The first pair is such a one: the first text's first 22 bytes sum to 10, its
+// line break.
+TEST(BinfilesPowerCut, TwoTornAppendsInARowMakeUpNoRecordAndLoseNoAcknowledgedOne) {
+    struct Pair {
+        std::string first;
+        std::string second;
+    };
+    const Pair pairs[] = {
+        {"250,1,10,1,0,1,1,1,0,1\n", "0,0,0,0,0,0,0,0,0,100\n"},
+        {ZERO_RECORD, "0,10,20,30,40,50,60,70,80,90\n"},
+        {"0,1,2,3,4,5,6,7,8,9\n", "0,9,8,7,6,5,4,3,2,1\n"},
+    };
+    const std::string last = "7,0,1,0,0,0,0,0,0,0\n";
+    const std::vector<std::vector<std::string>> olds = {{}, {ZERO_RECORD, "3,1,0,0,0,0,0,0,0,0\n"}};
+    for (const Pair& pair : pairs) {
+        for (std::size_t o = 0; o < olds.size(); ++o) {
+            // The first old state is no file at all.
+            const std::optional<Bytes> old = o == 0 ? std::nullopt : std::optional<Bytes>(fileOf(olds[o]));
+            // Until an append has gone down whole and no cut is reached any more.
+            for (std::size_t firstKept = 0;; ++firstKept) {
+                testsupport::ScratchDir scratch;
+                bool firstAcknowledged = false;
+                if (!appendWithPowerCut(old, firstKept, pair.first, &firstAcknowledged)) {
+                    break;
+                }
+                const Bytes afterFirst = readBytes(PATH);
+                for (std::size_t secondKept = 0;; ++secondKept) {
+                    SCOPED_TRACE(pair.first.substr(0, pair.first.size() - 1) + " then " +
+                                 pair.second.substr(0, pair.second.size() - 1) + " over " +
+                                 std::to_string(olds[o].size()) + " records" + (o == 0 ? " (no file)" : "") + ", cut after " +
+                                 std::to_string(firstKept) + " and " + std::to_string(secondKept) + " bytes");
+                    bool secondAcknowledged = false;
+                    if (!appendWithPowerCut(afterFirst, secondKept, pair.second, &secondAcknowledged)) {
+                        break;
+                    }
+                    ASSERT_TRUE(writeScore(last, PATH));
+                    ASSERT_TRUE(holdsInOrder(olds[o], {pair.first, pair.second}, {firstAcknowledged, secondAcknowledged},
+                                             last));
+                }
+            }
         }
     }
 }

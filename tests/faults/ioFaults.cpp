@@ -137,7 +137,7 @@ int ftruncate(int fd, off_t length) {
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
     if (state.cutting) {
-        return powerIsOff(iofaults::Call::FSYNC) ? -1 : real(fd);
+        return powerIsOff(iofaults::Call::FSYNC) ? -1 : 0;
     }
     if (strikes(iofaults::Call::FSYNC)) {
         errno = state.error;

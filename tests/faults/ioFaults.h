@@ -16,8 +16,9 @@ enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC, FLOCK };
 void arm(Call call, int nth, int error = 0);
 // From now on, the program's pwrites put down only their first bytes bytes in all, as a power cut
 // would: the pwrite that would go past them puts down what is left of them and fails with EIO, and
-// every pwrite, ftruncate and fsync after it fails with EIO and reaches nothing. Any earlier fault
-// is disarmed.
+// every pwrite, ftruncate and fsync after it fails with EIO and reaches nothing. Before it an
+// fsync succeeds without reaching the disk: in this model the writes land in order anyway, and a
+// real flush would cost the run a disk's time for each. Any earlier fault is disarmed.
 void cutPowerAfter(std::size_t bytes);
 // No fault from now on.
 void disarm();
