@@ -124,23 +124,38 @@ Bytes entryBytes(const std::string& text) {
 // A file that nobody may write is left alone, by root too, who could open it anyway.
 bool writableMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
-// Opens the score file for reading and writing where it stands, following a link, and makes
-// it when it is missing. Anything at the path that cannot be read, is no regular file or is
+// The score file that this writer has just made, as one it can go on appending to whatever a
+// strict umask took from its mode: its owner may read and write it. Should that fail, this append
+// still goes on through the descriptor it has.
+FileDescriptor madeByThisWriter(FileDescriptor made) {
+    struct stat st;
+    if (!made.regularFile(st)) {
+        return FileDescriptor();
+    }
+    const mode_t mode = st.st_mode & 07777;
+    if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
+        static_cast<void>(::fchmod(made.get(), mode | S_IRUSR | S_IWUSR) == 0);
+    }
+    return made;
+}
+
+// Opens the score file for reading and writing where it stands, following a link, and makes it
+// when it is missing. Anything at the path that cannot be read, is no regular file or is
 // read-only is not opened for writing at all.
 FileDescriptor openScoreFile(const std::string& path) {
     FileDescriptor probe = openFile(path.c_str(), O_RDONLY);
-    if (!probe.valid()) {
-        if (errno != ENOENT) {
-            return FileDescriptor();
+    if (!probe.valid() && errno == ENOENT) {
+        FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (made.valid() || errno != EEXIST) {
+            return madeByThisWriter(std::move(made));
         }
-        // Without O_EXCL: a game ending at the same moment may have made it just now, and then
-        // both append to the same file.
-        FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT, 0666);
-        struct stat st;
-        if (!made.regularFile(st)) {
-            return FileDescriptor();
+        // A game ending at the same moment made it first, or the path is a link to a file not yet
+        // made, which O_EXCL does not follow: then it is made through the link, by this writer or
+        // by such a game.
+        probe = openFile(path.c_str(), O_RDONLY);
+        if (!probe.valid() && errno == ENOENT) {
+            return madeByThisWriter(openFile(path.c_str(), O_RDWR | O_CREAT, 0666));
         }
-        return made;
     }
     struct stat probed;
     if (!probe.regularFile(probed) || !writableMode(probed)) {

@@ -394,6 +394,48 @@ TEST(Binfiles, AppendsWhereTheFileStandsAndKeepsItsMode) {
     EXPECT_EQ(namesIn("elsewhere"), (std::set<std::string>{"kept.bin", "new.bin"}));
 }
 
+// A strict umask takes the write bit, or more, from the file that the first game makes; the writer
+// gives its owner read and write back, so that every later game appends to it. A file that the
+// player made read-only under the same umask stays refused and as it was.
+TEST(Binfiles, StrictUmaskLeavesTheWriterAFileItCanAppendTo) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        std::filesystem::perms made;
+    };
+    const Case cases[] = {
+        {"no write bit for anyone", 0222, std::filesystem::perms(0644)},
+        {"no bit at all", 0777, std::filesystem::perms(0600)},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (throughLink ? ", through a link to a file not yet made" : ""));
+            testsupport::ScratchDir scratch;
+            const std::string made = throughLink ? "elsewhere.bin" : PATH;
+            if (throughLink) {
+                std::filesystem::create_symlink(made, PATH);
+            }
+            const mode_t previous = umask(c.umask);
+            const bool first = writeScore(ZERO_RECORD, PATH);
+            const bool second = writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH);
+            umask(previous);
+            EXPECT_TRUE(first);
+            EXPECT_TRUE(second);
+            EXPECT_EQ(readScore(PATH), ZERO_RECORD + "0,1,2,3,4,5,6,7,8,9\n");
+            EXPECT_EQ(modeOf(made), c.made);
+        }
+    }
+
+    testsupport::ScratchDir scratch;
+    const mode_t previous = umask(0222);
+    writeBytes(PATH, firstFile());
+    const bool wrote = writeScore(ZERO_RECORD, PATH);
+    umask(previous);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(modeOf(PATH), std::filesystem::perms(0444));
+    EXPECT_EQ(readBytes(PATH), firstFile());
+}
+
 TEST(Binfiles, StrayNamesBesideTheFileAreNeitherFollowedNorLeftBehind) {
     const std::string stray = std::string(PATH) + ".tmp";
     struct Case {
