@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "process.h"
 #include "regularFile.h"
 
 namespace {
@@ -20,6 +23,13 @@ namespace {
 // The most bytes readScore reads: a game adds at most 129, so this is hundreds of thousands of
 // games. A larger file, or one that grows without end, is not read.
 const std::size_t SCORE_READ_LIMIT = 64 * 1024 * 1024;
+
+// How long a writer waits for the lock that another holds. A writer holds it for milliseconds (the
+// walk of a 256 MiB file takes about a quarter of a second), so a lock held longer is held by
+// something that is no writer, perhaps for good.
+constexpr std::chrono::seconds LOCK_WAIT{3};
+// How often the lock is asked for meanwhile.
+constexpr long LOCK_POLL_NS = 10 * 1000 * 1000;
 
 // Every byte of the file is stored bitwise inverted.
 std::uint8_t invert(std::uint8_t b) { return static_cast<std::uint8_t>(~b); }
@@ -419,6 +429,28 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
     return true;
 }
 
+// Takes the file's exclusive lock, waiting for another's at most LOCK_WAIT, and not at all once a
+// termination signal has come: the player has asked the game to end. True when it is held.
+bool lockWithinBound(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // Anything but a lock held elsewhere is no lock to be had: ENOLCK where a network file
+        // system has no lock service.
+        if (errno != EWOULDBLOCK || Process::terminationRequested() || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        // A signal ends the pause early, and the next round looks at it.
+        const timespec pause{0, LOCK_POLL_NS};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 }  // namespace
 
 std::int8_t getChecksum(std::string text) {
@@ -436,10 +468,13 @@ bool writeScore(std::string output, std::string path) {
     }
     // Held until the file is closed: games ending at once append one after the other, and each
     // sees the entries of those before it. Where no lock can be had (a network file system without
-    // a lock service answers ENOLCK), the entry goes down all the same: refusing would lose the
-    // record of every game there, going on only one of two games that end at the same moment.
-    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // a lock service answers ENOLCK), or another process keeps it past the wait, the entry goes
+    // down all the same: refusing would lose the record of every game there, and waiting on would
+    // keep the game from ending. Unlocked, two writers appending at the same moment may both
+    // write at one place: the record written last is kept, and the file reads whole. Three or more
+    // may keep only one record, and the cut of one may take away entries that another has just
+    // counted, leaving a count above the entries, which the reader takes for damage.
+    static_cast<void>(lockWithinBound(file.get()));
     struct stat st;
     if (::fstat(file.get(), &st) != 0) {
         return false;

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,8 @@
 #include <vector>
 
 #include "binfiles.h"
+#include "process.h"
+#include "regularFile.h"
 #include "scoreFiles.h"
 #include "testSupport.h"
 
@@ -56,6 +63,52 @@ const int SETUP_FAILED = 2;
 int writeStatus(const std::string& text, const std::string& path) {
     return writeScore(text, path) ? WROTE : REFUSED;
 }
+
+// Another process that holds the lock of the file at path from its construction to its
+// destruction (at most half a minute, should its owner be killed first), and given a signal, sends
+// it to target a fifth of a second after it has taken the lock.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, int signal, pid_t target) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        FileDescriptor readEnd(ends[0]);
+        FileDescriptor writeEnd(ends[1]);
+        pid = fork();
+        if (pid == 0) {
+            const FileDescriptor file = openFile(path.c_str(), O_RDWR);
+            if (!file.valid() || flock(file.get(), LOCK_EX) != 0 || write(writeEnd.get(), "L", 1) != 1) {
+                _exit(1);
+            }
+            if (signal != 0) {
+                const timespec fifth{0, 200 * 1000 * 1000};
+                nanosleep(&fifth, nullptr);
+                kill(target, signal);
+            }
+            sleep(30);
+            _exit(0);
+        }
+        writeEnd.reset();
+        char said = 0;
+        locked = pid > 0 && read(readEnd.get(), &said, 1) == 1;
+    }
+    ~LockHolder() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool holds() const { return locked; }
+
+private:
+    pid_t pid = -1;
+    bool locked = false;
+};
 
 // Drops every privilege for the user and group nobody.
 bool becomeNobody() {
@@ -486,6 +539,53 @@ TEST(Binfiles, WriteCutShortLeavesEveryOldByte) {
         EXPECT_EQ(status, REFUSED);
         EXPECT_EQ(readBytes(PATH), c.old);
         EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
+    }
+}
+
+// A lock that another process keeps must not keep the game from ending: the writer waits for it
+// 3 seconds at most, or until a termination signal comes, and then appends without it.
+TEST(Binfiles, LockHeldElsewhereDelaysTheRecordBoundedlyAndKeepsIt) {
+    struct Case {
+        const char* what;
+        int signal;
+        // The time the append takes, in milliseconds: the bound of the wait, or well below it.
+        long atLeast;
+        long below;
+    };
+    const Case cases[] = {
+        {"held past the wait", 0, 3000, 6000},
+        {"SIGTERM during the wait", SIGTERM, 0, 2500},
+        {"SIGINT during the wait", SIGINT, 0, 2500},
+        {"SIGHUP during the wait", SIGHUP, 0, 2500},
+    };
+    const std::string record = "0,1,2,3,4,5,6,7,8,9\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, firstFile());
+        const int status = inChild([&] {
+            // Caught as the engine catches them while the record is written, even where the test
+            // runner was started with one of them ignored.
+            if (c.signal != 0) {
+                signal(c.signal, SIG_DFL);
+            }
+            Process::catchTermination();
+            const LockHolder holder(PATH, c.signal, getpid());
+            if (!holder.holds()) {
+                return SETUP_FAILED;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const bool wrote = writeScore(record, PATH);
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            Process::releaseTermination();
+            EXPECT_TRUE(wrote);
+            EXPECT_GE(took, c.atLeast);
+            EXPECT_LT(took, c.below);
+            return WROTE;
+        });
+        EXPECT_EQ(status, WROTE);
+        EXPECT_EQ(readScore(PATH), ZERO_RECORD + record);
     }
 }
 

@@ -378,7 +378,8 @@ TEST(BinfilesPowerCut, TwoTornAppendsInARowMakeUpNoRecordAndLoseNoAcknowledgedOn
 }
 
 // Where no lock can be had, the record is written all the same: refusing would lose every game's
-// record on a file system without locks. An interrupted wait for the lock is taken up again.
+// record on a file system without locks. An interrupted call for the lock is made again, and a lock
+// held elsewhere is asked for again until it is free.
 TEST(BinfilesLock, LockThatCannotBeTakenStillLetsTheRecordIn) {
     struct Case {
         const char* what;
@@ -388,6 +389,7 @@ TEST(BinfilesLock, LockThatCannotBeTakenStillLetsTheRecordIn) {
     const Case cases[] = {
         {"no lock service", ENOLCK, 1},
         {"interrupted", EINTR, 2},
+        {"held elsewhere for a moment", EWOULDBLOCK, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
