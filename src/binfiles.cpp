@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -222,8 +222,8 @@ bool writeCount(int fd, const myUnion& stored) {
 // A file too short to hold a count holds no entry. It becomes the count 0 and the entry, flushed,
 // and only then the count 1, as an append raises its count: a write that a power cut stops part
 // way leaves fewer than 8 bytes, which the next append writes anew, or the count 0 over the entry,
-// which it counts in when the entry is whole and writes over when not; never a count over part of
-// an entry.
+// which it counts in when the entry is whole and cuts when not; never a count over part of an
+// entry.
 bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
     Bytes old(static_cast<std::size_t>(oldSize));
     if (!readAt(fd, old.data(), old.size(), 0)) {
@@ -388,15 +388,15 @@ bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_
 
 // The entry goes right after the entries already on the disk: those the count names and the whole
 // ones after them, which a crash before the count was raised, or in its raise, left uncounted.
-// Whatever lies beyond them is cut away, and the cut flushed, before the entry is written, so that a
-// crash in the entry's write leaves a prefix of that one entry after them and nothing else. A
+// Whatever lies beyond them is cut away, and the cut flushed, before the entry is written, so that
+// a crash in the entry's write leaves a prefix of that one entry after them and nothing else. A
 // prefix of one entry never reads as a whole one (its length runs past the file's end); written
 // over an older remainder it could, where the old bytes under it happen to end in a matching
-// checksum. What is cut is the remainder of a write that a crash stopped, unless something other than
-// a writer changed the file: then it may hold the records after the change (see the design note).
-// The entry reaches the disk before the count is raised to name them all, so a crash at any step
-// leaves a count no higher than the whole entries, and the next append counts in every one of them.
-// A failure cuts the file back to those entries with the old count in place.
+// checksum. What is cut is the remainder of a write that a crash stopped, unless something other
+// than a writer changed the file: then it may hold the records after the change (see the design
+// note). The entry reaches the disk before the count is raised to name them all, so a crash at any
+// step leaves a count no higher than the whole entries, and the next append counts in every one of
+// them. A failure cuts the file back to those entries with the old count in place.
 bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
     BlockReader reader(fd, oldSize);
     myUnion count{};
@@ -442,7 +442,8 @@ bool lockWithinBound(int fd) {
         }
         // Anything but a lock held elsewhere is no lock to be had: ENOLCK where a network file
         // system has no lock service.
-        if (errno != EWOULDBLOCK || Process::terminationRequested() || std::chrono::steady_clock::now() >= deadline) {
+        if (errno != EWOULDBLOCK || Process::terminationRequested() ||
+            std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         // A signal ends the pause early, and the next round looks at it.
@@ -469,9 +470,9 @@ bool writeScore(std::string output, std::string path) {
     // Held until the file is closed: games ending at once append one after the other, and each
     // sees the entries of those before it. Where no lock can be had (a network file system without
     // a lock service answers ENOLCK), or another process keeps it past the wait, the entry goes
-    // down all the same: refusing would lose the record of every game there, and waiting on would
-    // keep the game from ending. Unlocked, two writers appending at the same moment may both
-    // write at one place: the record written last is kept, and the file reads whole. Three or more
+    // down all the same: refusing would lose the record, and waiting on would keep the game from
+    // ending. Unlocked, two writers appending at the same moment may both write at one place: the
+    // record written last is kept, and the file reads whole. Three or more
     // may keep only one record, and the cut of one may take away entries that another has just
     // counted, leaving a count above the entries, which the reader takes for damage.
     static_cast<void>(lockWithinBound(file.get()));

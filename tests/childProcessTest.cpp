@@ -17,7 +17,8 @@ TEST(ChildProcess, EveryWayTheChildEndsComesBackAsItsStatus) {
     };
     const Case cases[] = {
         {"a result", [] { return 7; }, 7},
-        {"a body that throws", []() -> int { throw std::runtime_error("thrown in the child"); }, testsupport::CHILD_FAILED},
+        {"a body that throws", []() -> int { throw std::runtime_error("thrown in the child"); },
+         testsupport::CHILD_FAILED},
         {"a failed expectation",
          [] {
              ADD_FAILURE() << "this failure is the child's own, and the case expects it";

@@ -23,7 +23,15 @@ const char* const PATH = "results.bin";
 const std::string ZERO_RECORD = "0,0,0,0,0,0,0,0,0,0\n";
 
 // The file before the failed append, and what it must hold after it.
-enum class Start { MISSING, SHORT, AT_END, OVER_TAIL, COUNTED_PAST_BLOCK, UNCOUNTED_PAST_BLOCK, UNCOUNTED_FROM_BLOCK_END };
+enum class Start {
+    MISSING,
+    SHORT,
+    AT_END,
+    OVER_TAIL,
+    COUNTED_PAST_BLOCK,
+    UNCOUNTED_PAST_BLOCK,
+    UNCOUNTED_FROM_BLOCK_END,
+};
 
 struct FailedStep {
     const char* what;
@@ -362,15 +370,16 @@ TEST(BinfilesPowerCut, TwoTornAppendsInARowMakeUpNoRecordAndLoseNoAcknowledgedOn
                 for (std::size_t secondKept = 0;; ++secondKept) {
                     SCOPED_TRACE(pair.first.substr(0, pair.first.size() - 1) + " then " +
                                  pair.second.substr(0, pair.second.size() - 1) + " over " +
-                                 std::to_string(olds[o].size()) + " records" + (o == 0 ? " (no file)" : "") + ", cut after " +
-                                 std::to_string(firstKept) + " and " + std::to_string(secondKept) + " bytes");
+                                 std::to_string(olds[o].size()) + " records" + (o == 0 ? " (no file)" : "") +
+                                 ", cut after " + std::to_string(firstKept) + " and " + std::to_string(secondKept) +
+                                 " bytes");
                     bool secondAcknowledged = false;
                     if (!appendWithPowerCut(afterFirst, secondKept, pair.second, &secondAcknowledged)) {
                         break;
                     }
                     ASSERT_TRUE(writeScore(last, PATH));
-                    ASSERT_TRUE(holdsInOrder(olds[o], {pair.first, pair.second}, {firstAcknowledged, secondAcknowledged},
-                                             last));
+                    ASSERT_TRUE(holdsInOrder(olds[o], {pair.first, pair.second},
+                                             {firstAcknowledged, secondAcknowledged}, last));
                 }
             }
         }
