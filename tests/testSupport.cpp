@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -168,7 +170,13 @@ int inChildWithin(int timeoutMs, const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        _exit(body());
+        // An exception ends the child as a crash would: caught by the test program, it would run
+        // the other tests on in the child.
+        try {
+            _exit(body());
+        } catch (...) {
+            std::abort();
+        }
     }
     if (pid < 0) {
         return CHILD_ABORTED;
@@ -184,6 +192,37 @@ int inChildWithin(int timeoutMs, const std::function<int()>& body) {
         usleep(5000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_ABORTED;
+}
+
+int openDescriptors() {
+    int count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", ec); !ec && entry != std::filesystem::directory_iterator();
+         entry.increment(ec)) {
+        ++count;
+    }
+    return count - 1;
+}
+
+bool limitAddressSpace(std::size_t headroom) {
+#ifdef KORVELIN_LEAK_CHECK
+    (void)headroom;
+    return false;
+#else
+    // The first field of statm: the pages mapped now.
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    if (!(statm >> pages)) {
+        return false;
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) {
+        return false;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
 }
 
 CaptureStdout::CaptureStdout() {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ public:
 };
 
 // What inChildWithin gives for a child still running at its deadline, which it then killed, and
-// for one that a signal ended or that could not be forked.
+// for one that a signal or an exception ended or that could not be forked.
 constexpr int CHILD_HUNG = -1;
 constexpr int CHILD_ABORTED = -2;
 
@@ -79,6 +80,16 @@ constexpr int CHILD_ABORTED = -2;
 // timeoutMs have passed. Nothing of the child's memory comes back; body's result is taken
 // modulo 256, as any exit status.
 int inChildWithin(int timeoutMs, const std::function<int()>& body);
+
+// How many descriptors this process has open (the entries of /proc/self/fd, less the one that
+// reading them takes).
+int openDescriptors();
+
+// Holds this process's address space (RLIMIT_AS) to what it maps now and headroom bytes more, for
+// a child that must show that it never takes more; false, with no limit set, in the sanitizer
+// build, which reserves terabytes of address space up front for its shadow memory and its
+// allocator, so that a limit there would bound those reservations and not the program's use.
+bool limitAddressSpace(std::size_t headroom);
 
 // Captures standard output between construction and take().
 class CaptureStdout {
