@@ -146,7 +146,9 @@ TEST(RegularFile, PicturesAndTheFontGiveThePixelsOfTheLibrariesOwnLoading) {
     EXPECT_EQ(shown.getHeight(), theirText->h);
 }
 
-// The picture library is handed the bytes, not a descriptor, and closes its memory stream itself.
+// The picture library is handed the bytes in a memory stream, which it closes whether or not it
+// can decode them: the sanitizer build's leak check would see a stream left behind, and the count
+// here a descriptor.
 TEST(RegularFile, RegularFileThatIsNoPictureLoadsNothingAndLeavesNothingOpen) {
     testsupport::ScratchDir scratch;
     ASSERT_TRUE(writeFile("broken.png", "no picture at all"));
