@@ -19,6 +19,7 @@
 #include "engine.h"
 #include "engineInspector.h"
 #include "file.h"
+#include "fileInspector.h"
 #include "fileManager.h"
 #include "fileManagerInspector.h"
 #include "firewallManager.h"
@@ -36,6 +37,7 @@
 #include "testSupport.h"
 #include "text.h"
 #include "textInspector.h"
+#include "utils.h"
 #include "virus.h"
 #include "window.h"
 
@@ -388,6 +390,43 @@ void BM_Render30TextsFontOpenedEach(benchmark::State& state) {
     state.counters["texts"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_Render30TextsFontOpenedEach)->Unit(benchmark::kMicrosecond);
+
+// A download named from word lists as large as the game reads them (TEXT_FILE_LIMIT bytes), each
+// one line: the name holds two words of that length, and its row in the file panel and its notice
+// on the ticker each render the whole of it.
+void BM_DownloadNamedFromWordListsAtTheirBound(benchmark::State& state) {
+    Session session;
+    testsupport::ScratchDir scratch;
+    scratch.leaveOutOfRes("res/files/jmena");
+    std::filesystem::remove("res/files/pridavna");
+    for (const char* list : {"res/files/jmena", "res/files/pridavna"}) {
+        std::ofstream(list, std::ios::binary) << std::string(TEXT_FILE_LIMIT - 1, 'm') << '\n';
+    }
+    FileInspector::forgetWordLists();
+    Folder downloads("Stažené");
+    auto* file = new File();
+    downloads.addFile(file);
+    const std::string notice = "Byl stažen nový soubor '" + file->getName() + "'";
+    FileManager panel(640, 400);
+    MovingTextManager ticker;
+    for (auto _ : state) {
+        panel.display(&downloads);
+        ticker.addText(notice, 1, Color(255, 255, 255, 255));
+        state.PauseTiming();
+        ticker.clear();
+        state.ResumeTiming();
+    }
+    // What the two textures hold while the file is listed and its notice is on the ticker.
+    std::size_t pixels = 0;
+    for (const std::string& shown : {file->getName(), notice}) {
+        const Text text(shown, 1.0, Color(255, 255, 255, 255), 0);
+        pixels += static_cast<std::size_t>(text.getWidth()) * static_cast<std::size_t>(text.getHeight());
+    }
+    state.counters["name_bytes"] = static_cast<double>(file->getName().size());
+    state.counters["textures_MiB"] = static_cast<double>(pixels * 4) / (1 << 20);
+    FileInspector::forgetWordLists();
+}
+BENCHMARK(BM_DownloadNamedFromWordListsAtTheirBound)->Unit(benchmark::kMillisecond);
 
 void BM_DiskChangeRecount(benchmark::State& state) {
     Session session;

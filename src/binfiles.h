@@ -32,6 +32,7 @@ std::int8_t getChecksum(std::string text);
 // cannot be read, is no regular file, is read-only (no write bit for anyone, which binds root too)
 // or the entry cannot be written and flushed in full.
 bool writeScore(std::string output, std::string path);
-// The texts of every entry, oldest first; "" when the file cannot be read or is cut short,
-// "sum" when an entry's checksum does not match (each with one line on standard output).
+// The texts of every entry, oldest first; "" when the file cannot be read (as readRegularFile
+// reads it: no regular file, or over 64 MiB, counts as missing) or is cut short, "sum" when an
+// entry's checksum does not match (each with one line on standard output).
 std::string readScore(std::string path);

@@ -740,3 +740,64 @@ TEST(Binfiles, ReaderReportsEachKindOfDamage) {
     EXPECT_EQ(readScore("missing.bin"), "");
     EXPECT_EQ(out.take(), "problem with file\n");
 }
+
+// ---------------------------------------------------------------------------------------------
+// The reader reads the score file through the gate of every file read by name: only a regular
+// file, and at most 64 MiB of it.
+
+namespace {
+
+const std::uintmax_t SCORE_READ_LIMIT = 64u << 20;
+
+struct UnreadableScoreFile {
+    const char* name;
+    bool (*make)();
+};
+
+void PrintTo(const UnreadableScoreFile& c, std::ostream* os) { *os << c.name; }
+
+class ScoreFileReader : public ::testing::TestWithParam<UnreadableScoreFile> {
+protected:
+    void SetUp() override { ASSERT_TRUE(GetParam().make()) << "cannot make " << GetParam().name; }
+
+    testsupport::ScratchDir scratch;
+};
+
+// Whether readScore gives nothing and says so, as for a missing file.
+bool readAsAProblem() {
+    testsupport::CaptureStdout out;
+    return readScore(PATH).empty() && out.take() == "problem with file\n";
+}
+
+}  // namespace
+
+TEST_P(ScoreFileReader, TakesWhatIsNoRegularFileOfItsSizeForAProblemAtOnce) {
+    // A plain open of the FIFO waits for a writer for good, and /dev/zero reads one text without
+    // end: in a child, whose deadline and address space end either.
+    const int child = testsupport::inChildWithin(10000, [] {
+        testsupport::limitAddressSpace(std::size_t{256} << 20);
+        return readAsAProblem() ? 0 : 1;
+    });
+    EXPECT_EQ(child, 0) << (child == testsupport::CHILD_HUNG      ? "the read hung"
+                            : child == testsupport::CHILD_FAILED  ? "the read ran out of memory"
+                            : child == testsupport::CHILD_ABORTED ? "the read crashed"
+                                                                  : "");
+    if (child == 0) {
+        const int before = testsupport::openDescriptors();
+        EXPECT_TRUE(readAsAProblem());
+        EXPECT_EQ(testsupport::openDescriptors(), before) << "readScore left a descriptor open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScoreFileReader,
+    ::testing::Values(UnreadableScoreFile{"Fifo", [] { return mkfifo(PATH, 0644) == 0; }},
+                      UnreadableScoreFile{"LinkToDevZero", [] { return symlink("/dev/zero", PATH) == 0; }},
+                      UnreadableScoreFile{"OverItsBound",
+                                          [] {
+                                              writeBytes(PATH, firstFile());
+                                              std::error_code ec;
+                                              std::filesystem::resize_file(PATH, SCORE_READ_LIMIT + 1, ec);
+                                              return !ec;
+                                          }}),
+    [](const ::testing::TestParamInfo<UnreadableScoreFile>& info) { return std::string(info.param.name); });

@@ -630,9 +630,10 @@ Vec2 placedLike(const EdgeCase& c, int width, int height) {
 }  // namespace
 
 // Judged by the copies that reach SDL (SDL_RenderCopy), which the pixels above cannot tell from
-// SDL's own clipping: while the renderer does not scale, a rectangle or a text (by its inked parts)
-// wholly outside the window is not copied, and one that overlaps it is; on a scaled renderer, whose
-// viewport is reported rounded, each is copied and left to SDL to clip.
+// SDL's own clipping: while the renderer does not scale, a rectangle or a text whose whole box lies
+// outside the window is not copied, and one whose box overlaps it is (a text then by its inked
+// parts); on a scaled renderer, whose viewport is reported rounded, each is copied and left to SDL
+// to clip.
 TEST_P(DrawableAtTheEdge, ReachesSdlOnlyWhereItOverlapsTheWindowUnlessScaled) {
     const EdgeCase& c = GetParam();
     const bool overlaps = c.lit > 0;  // the rectangle shows, and so the text overlaps the window too

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -46,6 +47,7 @@
 #include "taskManagerInspector.h"
 #include "testSupport.h"
 #include "text.h"
+#include "utils.h"
 #include "virus.h"
 #include "window.h"
 
@@ -1476,9 +1478,11 @@ TEST(GameLifecycleTest, StartsWithItsFirstLineAndFinishesAfterTheRecordIsAppende
 }
 
 // ---------------------------------------------------------------------------------------------
-// A FIFO in the place of a file the game reads by name. A plain open of one blocks until some
-// writer comes, which never happens: each game runs in a child process, so that a hang fails
-// the case instead of stalling the run.
+// Something other than a file of normal size in the place of one the game reads by name: a FIFO,
+// whose plain open blocks until some writer comes, which never happens; a sparse file of 4 GiB;
+// a link to an endless regular file. Each game runs in a child process, so that a hang fails the
+// case instead of stalling the run, and within an address space that a whole read of the file
+// would overrun.
 
 namespace {
 
@@ -1501,6 +1505,10 @@ std::string describePlayed(int reached) {
         return "Escape did not end the main loop";
     case testsupport::CHILD_HUNG:
         return "hung, killed at the deadline";
+    case testsupport::CHILD_ABORTED:
+        return "crashed";
+    case testsupport::CHILD_FAILED:
+        return "ended by an exception (memory the address-space limit refused) or a failed expectation";
     default:
         return "ended otherwise: " + std::to_string(reached);
     }
@@ -1510,6 +1518,7 @@ std::string describePlayed(int reached) {
 const int PLAY_DEADLINE_MS = 30000;
 const char* const PLAY_OUTPUT = "output.txt";
 const char* const PLAY_FRAME = "frame.rgba";
+const std::size_t PLAY_ADDRESS_HEADROOM = std::size_t{1} << 30;
 
 // The frame on screen, every pixel as 0xRRGGBBAA.
 std::string wholeFrame() {
@@ -1549,6 +1558,9 @@ int playUntilEscape(const GameInspector& inspect) {
 // One game as the program plays it, in the working directory, with its standard output in
 // PLAY_OUTPUT; deleting it appends its record to results.bin. For a child process.
 int playOneGame() {
+    // A quarter of what the sparse file takes whole, and the endless one has no end; a game needs
+    // a small part of it. The sanitizer build plays without the limit (limitAddressSpace).
+    testsupport::limitAddressSpace(PLAY_ADDRESS_HEADROOM);
     const int out = open(PLAY_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         return NO_ENGINE;
@@ -1592,16 +1604,40 @@ std::string comparableOutput(const std::string& output) {
     return kept;
 }
 
-// A game in a fresh scratch directory where path names nothing, or a FIFO; the FIFO must still
-// be there afterwards, the same FIFO.
-Played playWithout(const std::string& path, bool fifoThere) {
+// What stands at the path in place of the file.
+enum class InPlace { NOTHING, FIFO, SPARSE_4_GIB, ENDLESS_FILE };
+
+// /proc/self/pagemap is a regular file whose size reads 0 and which reads on and on: 8 bytes for
+// every page of the reader's address space, whichever process reads it.
+const char* const ENDLESS_FILE = "/proc/self/pagemap";
+
+bool putInPlace(InPlace what, const std::string& path) {
+    switch (what) {
+    case InPlace::NOTHING:
+        return true;
+    case InPlace::FIFO:
+        return mkfifo(path.c_str(), 0644) == 0;
+    case InPlace::SPARSE_4_GIB: {
+        std::error_code ec;
+        return static_cast<bool>(std::ofstream(path)) &&
+               (std::filesystem::resize_file(path, std::uintmax_t{4} << 30, ec), !ec);
+    }
+    case InPlace::ENDLESS_FILE:
+        return symlink(ENDLESS_FILE, path.c_str()) == 0;
+    }
+    return false;
+}
+
+// A game in a fresh scratch directory with what at path; what was put there must still be there
+// afterwards, the same, as large as it was.
+Played playWith(const std::string& path, InPlace what) {
     testsupport::ScratchDir scratch;
     if (path.rfind("res/", 0) == 0) {
         scratch.leaveOutOfRes(path);
     }
     struct stat before {};
-    if (fifoThere && (mkfifo(path.c_str(), 0644) != 0 || lstat(path.c_str(), &before) != 0)) {
-        ADD_FAILURE() << "cannot make a FIFO at " << path;
+    if (!putInPlace(what, path) || (what != InPlace::NOTHING && lstat(path.c_str(), &before) != 0)) {
+        ADD_FAILURE() << "cannot put that at " << path;
         return {};
     }
     Played played;
@@ -1610,59 +1646,89 @@ Played playWithout(const std::string& path, bool fifoThere) {
     played.records = readScore("results.bin");
     played.frame = bytesOf(PLAY_FRAME);
     struct stat after {};
-    if (fifoThere) {
-        EXPECT_TRUE(lstat(path.c_str(), &after) == 0 && S_ISFIFO(after.st_mode) && after.st_ino == before.st_ino)
-            << path << " is no longer the FIFO that was put there";
+    if (what != InPlace::NOTHING) {
+        EXPECT_TRUE(lstat(path.c_str(), &after) == 0 && (after.st_mode & S_IFMT) == (before.st_mode & S_IFMT) &&
+                    after.st_ino == before.st_ino && after.st_size == before.st_size)
+            << path << " is no longer what was put there";
     }
     return played;
 }
 
-// The file a FIFO takes the place of, and a line that the game prints without it (none: a line
-// starting with "DIFFICULTY", which it prints with a settings file, must not come).
+// The file and what takes its place, and a line that the game prints without the file (none: a
+// line starting with "DIFFICULTY", which it prints with a settings file, must not come).
 struct ReplacedFile {
     const char* name;
     const char* path;
+    InPlace inPlace;
     const char* lineWithout;
 };
 
-void PrintTo(const ReplacedFile& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const ReplacedFile& c, std::ostream* os) { *os << c.name; }
 
-class FifoInPlaceOf : public ::testing::TestWithParam<ReplacedFile> {};
+class InPlaceOf : public ::testing::TestWithParam<ReplacedFile> {};
 
 }  // namespace
 
-TEST_P(FifoInPlaceOf, GamePlaysToItsRecordAsWithoutTheFile) {
+// What the endless cases take for granted of this machine.
+TEST(EndlessFile, IsARegularFileOfSizeZeroThatReadsPastTheBound) {
+    struct stat st {};
+    ASSERT_EQ(stat(ENDLESS_FILE, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+    const int fd = open(ENDLESS_FILE, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // It reads whole entries of 8 bytes only.
+    std::string block(TEXT_FILE_LIMIT, '\0');
+    std::size_t total = 0;
+    for (ssize_t n = 0; total <= TEXT_FILE_LIMIT && (n = read(fd, block.data(), block.size())) > 0;) {
+        total += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    EXPECT_GT(total, TEXT_FILE_LIMIT);
+}
+
+TEST_P(InPlaceOf, GamePlaysToItsRecordAsWithoutTheFile) {
     const ReplacedFile& c = GetParam();
-    const Played fifo = playWithout(c.path, true);
-    ASSERT_EQ(fifo.reached, ENDED) << describePlayed(fifo.reached) << "\n" << fifo.output;
-    const Played missing = playWithout(c.path, false);
+    const Played put = playWith(c.path, c.inPlace);
+    ASSERT_EQ(put.reached, ENDED) << describePlayed(put.reached) << "\n" << put.output;
+    const Played missing = playWith(c.path, InPlace::NOTHING);
     ASSERT_EQ(missing.reached, ENDED) << describePlayed(missing.reached) << "\n" << missing.output;
 
-    EXPECT_EQ(fifo.output, missing.output);
+    EXPECT_EQ(put.output, missing.output);
     if (c.lineWithout != nullptr) {
-        EXPECT_GT(testsupport::countLines(fifo.output, c.lineWithout), 0) << fifo.output;
+        EXPECT_GT(testsupport::countLines(put.output, c.lineWithout), 0) << put.output;
     } else {
-        EXPECT_EQ(fifo.output.find("DIFFICULTY"), std::string::npos) << fifo.output;
+        EXPECT_EQ(put.output.find("DIFFICULTY"), std::string::npos) << put.output;
     }
-    EXPECT_EQ(std::count(fifo.records.begin(), fifo.records.end(), '\n'), 1) << fifo.records;
-    EXPECT_EQ(fifo.records, missing.records);
+    EXPECT_EQ(std::count(put.records.begin(), put.records.end(), '\n'), 1) << put.records;
+    EXPECT_EQ(put.records, missing.records);
     // A pixel of the folder tree below its rows, in a frame 1280 wide: drawn, it is the panels' grey.
     const std::size_t treePixel = (300 * 1280 + 320) * 4;
     Uint32 shown = 0;
-    if (fifo.frame.size() >= treePixel + 4) {
-        std::memcpy(&shown, fifo.frame.data() + treePixel, 4);
+    if (put.frame.size() >= treePixel + 4) {
+        std::memcpy(&shown, put.frame.data() + treePixel, 4);
     }
     EXPECT_EQ(shown, 0x646464FFu);
-    EXPECT_TRUE(fifo.frame == missing.frame) << "the frame with the download differs from the one without the file";
+    EXPECT_TRUE(put.frame == missing.frame) << "the frame with the download differs from the one without the file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FifoInPlaceOf,
-                         ::testing::Values(ReplacedFile{"Settings", "settings.txt", nullptr},
-                                           ReplacedFile{"Nouns", "res/files/jmena", "Soubor nejde otevrit"},
-                                           ReplacedFile{"Adjectives", "res/files/pridavna", "Soubor nejde otevrit"},
-                                           ReplacedFile{"Picture", "res/folderOpen.png",
-                                                        "Error while loading res/folderOpen.png"}),
-                         [](const ::testing::TestParamInfo<ReplacedFile>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, InPlaceOf,
+    ::testing::Values(ReplacedFile{"SettingsByAFifo", "settings.txt", InPlace::FIFO, nullptr},
+                      ReplacedFile{"SettingsByA4GiBFile", "settings.txt", InPlace::SPARSE_4_GIB, nullptr},
+                      ReplacedFile{"SettingsByAnEndlessFile", "settings.txt", InPlace::ENDLESS_FILE, nullptr},
+                      ReplacedFile{"NounsByAFifo", "res/files/jmena", InPlace::FIFO, "Soubor nejde otevrit"},
+                      ReplacedFile{"NounsByA4GiBFile", "res/files/jmena", InPlace::SPARSE_4_GIB, "Soubor nejde otevrit"},
+                      ReplacedFile{"NounsByAnEndlessFile", "res/files/jmena", InPlace::ENDLESS_FILE,
+                                   "Soubor nejde otevrit"},
+                      ReplacedFile{"AdjectivesByAFifo", "res/files/pridavna", InPlace::FIFO, "Soubor nejde otevrit"},
+                      ReplacedFile{"AdjectivesByA4GiBFile", "res/files/pridavna", InPlace::SPARSE_4_GIB,
+                                   "Soubor nejde otevrit"},
+                      ReplacedFile{"AdjectivesByAnEndlessFile", "res/files/pridavna", InPlace::ENDLESS_FILE,
+                                   "Soubor nejde otevrit"},
+                      ReplacedFile{"PictureByAFifo", "res/folderOpen.png", InPlace::FIFO,
+                                   "Error while loading res/folderOpen.png"}),
+    [](const ::testing::TestParamInfo<ReplacedFile>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Every text the player reads, reached by playing the game and compared byte for byte. Each

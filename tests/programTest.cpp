@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -329,6 +332,51 @@ TEST_F(ProgramTest, WithoutADisplayEndsAtOnceWritingNothing) {
               "SDL_VIDEODRIVER to use it)\n");
     EXPECT_FALSE(exists("results.bin"));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Every text needs the font: without one the game could show nothing to click, so the program
+// says so in one line and ends, as without a display.
+
+struct FontInPlace {
+    const char* name;
+    bool (*make)(const char* path);
+};
+
+void PrintTo(const FontInPlace& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutItsFont : public ProgramTest, public ::testing::WithParamInterface<FontInPlace> {
+protected:
+    static constexpr const char* FONT = "res/font.ttf";
+
+    void SetUp() override {
+        ProgramTest::SetUp();
+        scratch.leaveOutOfRes(FONT);
+        ASSERT_TRUE(GetParam().make(FONT)) << "cannot put " << GetParam().name << " at " << FONT;
+    }
+};
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_P(ProgramWithoutItsFont, SaysSoInOneLineAndEndsAtOnceWritingNothing) {
+    const std::string records = bytesOf("results.bin");
+    ProgramRun run({}, headless());
+    ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game ran without its font:\n" << run.output();
+    EXPECT_EQ(run.howItEnded(), "exit 0") << run.output();
+    EXPECT_EQ(run.output(), "SDL_ttf Error: Couldn't open res/font.ttf\n");
+    EXPECT_EQ(bytesOf("results.bin"), records) << "results.bin changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramWithoutItsFont,
+    ::testing::Values(FontInPlace{"Missing", [](const char*) { return true; }},
+                      FontInPlace{"Folder", [](const char* path) { return std::filesystem::create_directory(path); }},
+                      FontInPlace{"Fifo", [](const char* path) { return mkfifo(path, 0644) == 0; }},
+                      FontInPlace{"RegularFileThatIsNoFont",
+                                  [](const char* path) { return static_cast<bool>(std::ofstream(path) << "no font"); }}),
+    [](const ::testing::TestParamInfo<FontInPlace>& info) { return std::string(info.param.name); });
 
 struct NamedDriverCase {
     const char* name;

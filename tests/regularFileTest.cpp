@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,12 +27,18 @@ namespace {
 // A plain open of a FIFO without a writer never returns: every opening runs in a child first.
 const int OPEN_DEADLINE_MS = 10000;
 const char* const PROBE = "probe";
+// The gate reads a file this many bytes at a time.
+const std::size_t READ_BLOCK = 64 * 1024;
+// The bound of these reads: above the every-byte fixture, below the files that must not be read.
+const std::size_t LIMIT = 4 * READ_BLOCK;
 
-// Bytes of every value, line breaks of both kinds, over more than two blocks of the game's reader.
+// Bytes of every value and line breaks of both kinds, over more than two of the gate's blocks,
+// each block starting with 0xFF: a reader that hands out a block's first byte as a raw char
+// takes it for the end of the file.
 std::string allKindsOfBytes() {
-    std::string bytes = "  42 first line\r\nsecond\n";
-    for (int i = 0; bytes.size() < 10000; ++i) {
-        bytes.push_back(static_cast<char>(i * 7 % 256));
+    std::string bytes = "\xFF  42 first line\r\nsecond\n";
+    for (int i = 0; bytes.size() < 2 * READ_BLOCK + 1000; ++i) {
+        bytes.push_back(bytes.size() % READ_BLOCK == 0 ? '\xFF' : static_cast<char>(i * 7 % 256));
     }
     return bytes + "last line without a break";
 }
@@ -42,11 +48,17 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out << bytes);
 }
 
-// What stands at PROBE (made by make, false when it cannot be), and whether it is read, with
-// what it holds, or counts as missing.
+bool sparseFile(const std::string& path, std::uintmax_t size) {
+    std::error_code ec;
+    return writeFile(path, "") && (std::filesystem::resize_file(path, size, ec), !ec);
+}
+
+// What stands at PROBE (made by make, false when it cannot be): whether openRegularFile opens it,
+// and whether readRegularFile reads it within LIMIT, with what it holds, or counts it as missing.
 struct PathCase {
     const char* name;
     bool (*make)();
+    bool opened;
     bool read;
     std::string bytes;
 };
@@ -54,14 +66,20 @@ struct PathCase {
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 const PathCase PATH_CASES[] = {
-    {"RegularFile", [] { return writeFile(PROBE, allKindsOfBytes()); }, true, allKindsOfBytes()},
-    {"EmptyFile", [] { return writeFile(PROBE, ""); }, true, ""},
+    {"RegularFile", [] { return writeFile(PROBE, allKindsOfBytes()); }, true, true, allKindsOfBytes()},
+    {"EmptyFile", [] { return writeFile(PROBE, ""); }, true, true, ""},
+    {"FileAtTheBound", [] { return writeFile(PROBE, std::string(LIMIT, 'x')); }, true, true, std::string(LIMIT, 'x')},
+    {"FileOverTheBound", [] { return writeFile(PROBE, std::string(LIMIT + 1, 'x')); }, true, false, ""},
+    {"Sparse4GiBFile", [] { return sparseFile(PROBE, std::uintmax_t{4} << 30); }, true, false, ""},
+    // A regular file whose size reads 0 and which reads on and on.
+    {"LinkToAnEndlessFile", [] { return symlink("/proc/self/pagemap", PROBE) == 0; }, true, false, ""},
     {"LinkToARegularFile", [] { return writeFile("target", "slovo\n") && symlink("target", PROBE) == 0; }, true,
-     "slovo\n"},
-    {"Fifo", [] { return mkfifo(PROBE, 0644) == 0; }, false, ""},
-    {"LinkToAFifo", [] { return mkfifo("target", 0644) == 0 && symlink("target", PROBE) == 0; }, false, ""},
-    {"Folder", [] { return std::filesystem::create_directory(PROBE); }, false, ""},
-    {"Missing", [] { return true; }, false, ""},
+     true, "slovo\n"},
+    {"Fifo", [] { return mkfifo(PROBE, 0644) == 0; }, false, false, ""},
+    {"LinkToAFifo", [] { return mkfifo("target", 0644) == 0 && symlink("target", PROBE) == 0; }, false, false, ""},
+    {"LinkToDevZero", [] { return symlink("/dev/zero", PROBE) == 0; }, false, false, ""},
+    {"Folder", [] { return std::filesystem::create_directory(PROBE); }, false, false, ""},
+    {"Missing", [] { return true; }, false, false, ""},
 };
 
 class WhatStandsAtThePath : public ::testing::TestWithParam<PathCase> {
@@ -73,17 +91,24 @@ protected:
 
 }  // namespace
 
-TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFile) {
+TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFileWithinItsBound) {
     const PathCase& c = GetParam();
-    const int read = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return readRegularFile(PROBE, 1 << 20) ? 1 : 0; });
+    const int read = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return readRegularFile(PROBE, LIMIT) ? 1 : 0; });
     ASSERT_EQ(read, c.read ? 1 : 0) << (read == testsupport::CHILD_HUNG ? "the read hung" : "");
 
-    const std::optional<std::string> bytes = readRegularFile(PROBE, 1 << 20);
+    const int before = testsupport::openDescriptors();
+    const std::optional<std::string> bytes = readRegularFile(PROBE, LIMIT);
+    EXPECT_EQ(testsupport::openDescriptors(), before) << "readRegularFile left a descriptor open";
     ASSERT_EQ(bytes.has_value(), c.read);
     if (bytes) {
-        EXPECT_EQ(*bytes, c.bytes);
+        EXPECT_TRUE(*bytes == c.bytes) << "read " << bytes->size() << " bytes of " << c.bytes.size();
     }
-    EXPECT_EQ(openRegularFile(PROBE).valid(), c.read);
+    {
+        const FileDescriptor fd = openRegularFile(PROBE);
+        EXPECT_EQ(fd.valid(), c.opened);
+        EXPECT_EQ(testsupport::openDescriptors(), before + (c.opened ? 1 : 0));
+    }
+    EXPECT_EQ(testsupport::openDescriptors(), before) << "openRegularFile left a descriptor open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WhatStandsAtThePath, ::testing::ValuesIn(PATH_CASES),
@@ -121,15 +146,69 @@ TEST(RegularFile, PicturesAndTheFontGiveThePixelsOfTheLibrariesOwnLoading) {
     EXPECT_EQ(shown.getHeight(), theirText->h);
 }
 
-TEST(RegularFile, RegularFileThatIsNoPictureLoadsNothing) {
+// The picture library is handed the bytes in a memory stream, which it closes whether or not it
+// can decode them: the sanitizer build's leak check would see a stream left behind, and the count
+// here a descriptor.
+TEST(RegularFile, RegularFileThatIsNoPictureLoadsNothingAndLeavesNothingOpen) {
     testsupport::ScratchDir scratch;
     ASSERT_TRUE(writeFile("broken.png", "no picture at all"));
     testsupport::HeadlessEngine engine;
     ASSERT_TRUE(engine.opened());
+    const int before = testsupport::openDescriptors();
     testsupport::CaptureStdout out;
     {
         Image picture("broken.png", 0, 0);
         EXPECT_FALSE(DrawableInspector(picture).hasTexture());
     }
     EXPECT_EQ(out.take(), "load new texture\nError while loading broken.png\n");
+    EXPECT_EQ(testsupport::openDescriptors(), before);
 }
+
+namespace {
+
+// What stands at the font's path (put there by make, in a scratch directory whose res/ holds
+// everything else), and whether Text::loadFont takes it.
+struct FontCase {
+    const char* name;
+    bool (*make)();
+    bool loaded;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+class FontAtItsPath : public ::testing::TestWithParam<FontCase> {
+protected:
+    void SetUp() override {
+        scratch.leaveOutOfRes(FONT);
+        ASSERT_TRUE(GetParam().make()) << "cannot make " << GetParam().name;
+        ASSERT_EQ(TTF_Init(), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        Text::closeFonts();
+        TTF_Quit();
+    }
+
+    testsupport::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_P(FontAtItsPath, LoadFontTakesOnlyAFontAndLeavesNothingOpen) {
+    const int loaded = testsupport::inChildWithin(OPEN_DEADLINE_MS, [] { return Text::loadFont() ? 1 : 0; });
+    ASSERT_EQ(loaded, GetParam().loaded ? 1 : 0) << (loaded == testsupport::CHILD_HUNG ? "the load hung" : "");
+
+    const int before = testsupport::openDescriptors();
+    EXPECT_EQ(Text::loadFont(), GetParam().loaded);
+    // The font's bytes are held in memory: no descriptor stays open even for a font taken.
+    EXPECT_EQ(testsupport::openDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FontAtItsPath,
+    ::testing::Values(
+        FontCase{"TheGamesFont",
+                 [] { return symlink((std::string(KORVELIN_SOURCE_DIR) + "/" + FONT).c_str(), FONT) == 0; }, true},
+        FontCase{"Missing", [] { return true; }, false},
+        FontCase{"RegularFileThatIsNoFont", [] { return writeFile(FONT, "no font at all"); }, false},
+        FontCase{"Fifo", [] { return mkfifo(FONT, 0644) == 0; }, false}),
+    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });

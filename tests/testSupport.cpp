@@ -1,8 +1,10 @@
 #include "testSupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -158,6 +160,37 @@ LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
 LeaksIgnored::LeaksIgnored() = default;
 LeaksIgnored::~LeaksIgnored() = default;
 #endif
+
+int openDescriptors() {
+    int count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", ec); !ec && entry != std::filesystem::directory_iterator();
+         entry.increment(ec)) {
+        ++count;
+    }
+    return count - 1;
+}
+
+bool limitAddressSpace(std::size_t headroom) {
+#ifdef KORVELIN_LEAK_CHECK
+    (void)headroom;
+    return false;
+#else
+    // The first field of statm: the pages mapped now.
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    if (!(statm >> pages)) {
+        return false;
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) {
+        return false;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+}
 
 CaptureStdout::CaptureStdout() {
     std::cout.flush();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,16 @@ constexpr int CHILD_FAILED = -3;
 // CHILD_FAILED; body's result is taken modulo 256, as any exit status, and 255 stands for that
 // failure. For the test programs only (childProcess.cpp), not the benchmarks.
 int inChildWithin(int timeoutMs, const std::function<int()>& body);
+
+// How many descriptors this process has open (the entries of /proc/self/fd, less the one that
+// reading them takes).
+int openDescriptors();
+
+// Holds this process's address space (RLIMIT_AS) to what it maps now and headroom bytes more, for
+// a child that must show that it never takes more; false, with no limit set, in the sanitizer
+// build, which reserves terabytes of address space up front for its shadow memory and its
+// allocator, so that a limit there would bound those reservations and not the program's use.
+bool limitAddressSpace(std::size_t headroom);
 
 // Captures standard output between construction and take().
 class CaptureStdout {

@@ -22,14 +22,14 @@ SurfacePtr loadPicture(const std::string& path) {
     if (!bytes) {
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    if (stream == nullptr) {
+    RWopsPtr stream(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())));
+    if (!stream) {
         return nullptr;
     }
     const std::size_t dot = path.rfind('.');
     const char* extension = dot == std::string::npos ? nullptr : path.c_str() + dot + 1;
     // The library closes the stream, whether or not it can decode it.
-    return SurfacePtr(IMG_LoadTyped_RW(stream, 1, extension));
+    return SurfacePtr(IMG_LoadTyped_RW(stream.release(), 1, extension));
 }
 
 }  // namespace

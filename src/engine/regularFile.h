@@ -9,13 +9,15 @@
 #include "fileDescriptor.h"
 
 // The one way the program opens a file by name, and the one way it reads a whole file by name
-// (settings, word lists, pictures, the font, the score file). Every open goes without blocking:
-// a FIFO without a writer, a terminal or a device would block a plain open for good. A regular
-// file whose reads block (a stalled network mount) still blocks its read; nothing here helps
-// with that.
+// (settings, word lists, pictures, the font, the score file). No open waits for a FIFO's writer
+// or for a device, as a plain open of one can for good, and a whole read stops at its bound, so
+// that a file of any size, or one that reads on without end, costs no more than the bound. What
+// this does not guard against: a regular file whose reads block (a stalled network mount) blocks
+// its open or its read as it would any other.
 
-// The file at path opened with flags, never blocking on the open, never becoming the terminal's
-// controlling process, never left open in a child after exec; empty, with errno set, on failure.
+// The file at path opened with flags, without waiting for a FIFO's writer or a device
+// (O_NONBLOCK), never becoming the terminal's controlling process, never left open in a child
+// after exec; empty, with errno set, on failure.
 FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 
 // A descriptor open for reading on the regular file at path, following links; empty, with

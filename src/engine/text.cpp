@@ -29,9 +29,9 @@ FontStore* store = nullptr;
 
 // A font at that point size over the loaded bytes; null when they are no font.
 FontPtr openFont(const std::string& bytes, int points) {
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    RWopsPtr stream(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
     // The font closes the stream with itself, or at once when it cannot be opened.
-    return stream != nullptr ? FontPtr(TTF_OpenFontRW(stream, 1, points)) : nullptr;
+    return stream ? FontPtr(TTF_OpenFontRW(stream.release(), 1, points)) : nullptr;
 }
 
 // The font at that point size, opened on first use; null without a loaded font, or when it

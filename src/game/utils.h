@@ -8,10 +8,11 @@
 
 #include "color.h"
 
-// The most bytes the game reads of settings.txt or of a word list (each holds a few kilobytes at
-// most); a larger file counts as missing, so that no file at those paths can stall the game or
-// fill its memory.
-constexpr std::size_t TEXT_FILE_LIMIT = 64 * 1024;
+// The most bytes the game reads of settings.txt or of a word list; a larger file counts as
+// missing. Twice the larger of the game's own lists: a name holds a whole line of each list and is
+// rendered whole, so two lists of one line at this bound already cost a download tens of
+// milliseconds and tens of MiB of textures (BM_DownloadNamedFromWordListsAtTheirBound).
+constexpr std::size_t TEXT_FILE_LIMIT = 8 * 1024;
 
 class Disk;
 class File;

@@ -67,6 +67,7 @@ struct WayOut {
     std::optional<startfaults::Library> fault;
     int width;
     const char* line;  // how the one line printed begins
+    const char* leftOutOfRes = nullptr;  // an entry of res/ that the scratch directory lacks
 };
 
 void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
@@ -86,6 +87,9 @@ TEST_P(EngineStart, EveryWayOutLeavesSdlAndBothLibrariesShut) {
     const WayOut& c = GetParam();
     Environment headless({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"}}, scratch.path());
     Environment changed(c.environment, scratch.path());
+    if (c.leftOutOfRes != nullptr) {
+        scratch.leaveOutOfRes(c.leftOutOfRes);
+    }
     if (c.fault) {
         startfaults::arm(*c.fault);
     }
@@ -112,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                "SDL_Init Error: No display available"},
         WayOut{"FontLibraryFails", {}, startfaults::Library::FONTS, 1280, "SDL_ttf Error: "},
         WayOut{"PictureLibraryFails", {}, startfaults::Library::PICTURES, 1280, "SDL_image Error: "},
+        WayOut{"FontMissing", {}, std::nullopt, 1280, "SDL_ttf Error: Couldn't open res/font.ttf", "res/font.ttf"},
         WayOut{"WindowTooLarge", {}, std::nullopt, 20000, "SDL_CreateWindow Error: "},
         WayOut{"NoRenderer", {{"SDL_RENDER_DRIVER", "opengl"}}, std::nullopt, 1280, "SDL_CreateRenderer Error: "}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
