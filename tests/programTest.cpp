@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -606,13 +607,24 @@ public:
                                                 {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}));
     }
 
-    // Ends the server with the signal and waits for it.
+    // Ends the server with the signal and waits for it. A server killed outright leaves its lock
+    // file and its socket behind; they go too while the lock still names it, that is while no
+    // other server has taken the display.
     void end(int sig) {
-        if (pid > 0) {
-            kill(pid, sig);
-            reapWithin(pid, END_TIMEOUT_MS);
-            pid = -1;
+        if (pid <= 0) {
+            return;
         }
+        kill(pid, sig);
+        reapWithin(pid, END_TIMEOUT_MS);
+        const std::string number = display.empty() ? "" : display.substr(1);
+        const std::string lock = "/tmp/.X" + number + "-lock";
+        std::istringstream owner(bytesOf(lock));
+        pid_t locked = 0;
+        if (!number.empty() && owner >> locked && locked == pid) {
+            std::remove(("/tmp/.X11-unix/X" + number).c_str());
+            std::remove(lock.c_str());
+        }
+        pid = -1;
     }
 
 private:
