@@ -18,10 +18,11 @@ public:
     Engine() = delete;
 
     // Starts SDL, SDL_ttf and SDL_image, reads the font, opens the window, creates the scene root
-    // and puts a reserve of memory aside for the end of a run that memory failed; false (with one diagnostic line, and nothing left started) when a step fails, when the
-    // font cannot be read, or when SDL found only a driver that shows no window (offscreen, dummy)
-    // and SDL_VIDEODRIVER did not name it. Until deinitialize, SIGHUP, SIGINT, SIGTERM and SIGXCPU
-    // end the main loop after the current frame, each unless it was ignored when initialize ran
+    // and puts a reserve of memory aside for a run that memory fails (see run); false (with one
+    // diagnostic line, and nothing left started) when a step fails, when the font cannot be read,
+    // or when SDL found only a driver that shows no window (offscreen, dummy) and SDL_VIDEODRIVER
+    // did not name it. Until deinitialize, SIGHUP, SIGINT, SIGTERM and SIGXCPU end the main loop
+    // after the current frame, each unless it was ignored when initialize ran
     // (Process::catchTermination).
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
@@ -35,7 +36,7 @@ public:
     // initialize put aside, prints "Out of memory", says the last words and stops the loop, so that
     // the program is torn down as usual with room to do it.
     static void run();
-    // Whether the last run ended because an allocation failed in a frame.
+    // Whether the last run ended because an allocation failed in a frame (until the next run).
     static bool ranOutOfMemory();
     // One frame of the main loop: input, update, clear, render, present, deferred destruction, clock.
     static void runFrame();
@@ -58,11 +59,11 @@ public:
     // Destroys an object that its caller has already unlinked: at once outside a pass of the
     // main loop, after the current frame has been presented during one. Null is ignored.
     static void destroyLater(Object* obj);
-    // What must not be lost when the process has to end before its tear-down (an empty function:
-    // nothing); replaces the words set before. They are said once at most: when an allocation fails
-    // in a frame (see run), or when something calls exit while they are set, as the display library
-    // does when the display goes away; the engine then prints one line, says them and ends the
-    // process at once with status 1, running no destructor that could wait on the lost display.
+    // What must not be lost when the game cannot be torn down in order (an empty function:
+    // nothing); replaces the words set before, and is said once at most. A frame that runs out of
+    // memory says them before run returns. A call of exit while they are set (the display library
+    // makes one when the display goes away) prints one line, says them and ends the process at
+    // once with status 1, running no destructor, since one could wait on the lost display.
     static void setLastWords(std::function<void()> words);
 
 private:
