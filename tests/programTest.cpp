@@ -511,8 +511,8 @@ std::string descriptorTarget(pid_t pid, int fd) {
 // Whether one of the process's descriptors is a socket, as its connection to the X server is.
 bool holdsSocket(pid_t pid) {
     std::error_code ec;
-    for (std::filesystem::directory_iterator fd(procPath(pid, "fd"), ec); !ec && fd != std::filesystem::directory_iterator();
-         fd.increment(ec)) {
+    const std::filesystem::directory_iterator end;
+    for (std::filesystem::directory_iterator fd(procPath(pid, "fd"), ec); !ec && fd != end; fd.increment(ec)) {
         if (descriptorTarget(pid, std::stoi(fd->path().filename().string())).rfind("socket:", 0) == 0) {
             return true;
         }
@@ -570,8 +570,8 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
-        pid = spawn({server, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24"}, environmentWith({}, {}),
-                    fds[1], 3);
+        pid = spawn({server, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+                    environmentWith({}, {}), fds[1], 3);
         close(fds[1]);
         std::string told;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MS);
@@ -712,8 +712,8 @@ TEST_P(ProgramClosedStreams, EachOpensOnDevNullAndTheGameEndsInOrder) {
     const pid_t pid = run.processId();
     // Its output closed, the program tells nothing: the engine stands once it catches SIGTERM, and
     // under X the connection is open once it holds a socket.
-    ASSERT_TRUE(waitUntil([&] { return !run.running() || (catchesSignal(pid, SIGTERM) && (!c.inX || holdsSocket(pid))); },
-                          START_TIMEOUT_MS));
+    const auto ready = [&] { return catchesSignal(pid, SIGTERM) && (!c.inX || holdsSocket(pid)); };
+    ASSERT_TRUE(waitUntil([&] { return !run.running() || ready(); }, START_TIMEOUT_MS));
     ASSERT_TRUE(run.running()) << "the game ended by itself: " << run.howItEnded();
     for (int fd : c.closed) {
         EXPECT_EQ(descriptorTarget(pid, fd), "/dev/null") << "descriptor " << fd;
@@ -724,12 +724,16 @@ TEST_P(ProgramClosedStreams, EachOpensOnDevNullAndTheGameEndsInOrder) {
     expectNewRecord();
 }
 
+const std::vector<int> ALL_THREE = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+
 INSTANTIATE_TEST_SUITE_P(Table, ProgramClosedStreams,
                          ::testing::Values(ClosedStreamsCase{"OutputClosed", {STDOUT_FILENO}, false},
-                                           ClosedStreamsCase{"AllThreeClosed", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, false},
+                                           ClosedStreamsCase{"AllThreeClosed", ALL_THREE, false},
                                            ClosedStreamsCase{"OutputClosedInX", {STDOUT_FILENO}, true},
-                                           ClosedStreamsCase{"AllThreeClosedInX", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, true}),
-                         [](const ::testing::TestParamInfo<ClosedStreamsCase>& info) { return std::string(info.param.name); });
+                                           ClosedStreamsCase{"AllThreeClosedInX", ALL_THREE, true}),
+                         [](const ::testing::TestParamInfo<ClosedStreamsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A soft CPU-time limit sends SIGXCPU, which ends the game as SIGTERM does; the dummy driver's loop
 // runs without vertical sync, so it spends its second fast.
