@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drawableInspector.h"
@@ -357,71 +358,84 @@ namespace {
 
 using SignalHandler = void (*)(int);
 
-volatile std::sig_atomic_t ownHangups = 0;
+volatile std::sig_atomic_t ownSignals = 0;
 
-extern "C" void countHangup(int) { ownHangups = ownHangups + 1; }
+extern "C" void countSignal(int) { ownSignals = ownSignals + 1; }
 
-SignalHandler hangupHandler() {
+SignalHandler handlerOf(int sig) {
     struct sigaction current {};
-    sigaction(SIGHUP, nullptr, &current);
+    sigaction(sig, nullptr, &current);
     return current.sa_handler;
 }
 
-struct HangupCase {
+// A signal that asks the game to end: the hangup, the interrupt, the termination and the
+// CPU-time limit.
+struct TerminationSignal {
     const char* name;
-    SignalHandler before;  // what the process does on a hangup when the engine starts
+    int sig;
+};
+
+struct ActionBefore {
+    const char* name;
+    SignalHandler before;  // what the process does on the signal when the engine starts
     bool endsTheLoop;
 };
 
-void PrintTo(const HangupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TerminationSignal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ActionBefore& c, std::ostream* os) { *os << c.name; }
 
-// Each case starts from its own hangup action, with the signal unblocked; the process's own
-// action and mask come back afterwards.
-class EngineHangup : public ::testing::TestWithParam<HangupCase> {
+using TerminationCase = std::tuple<TerminationSignal, ActionBefore>;
+
+// Each case starts from its own action for its signal, with the signal unblocked; the process's
+// own action and mask come back afterwards.
+class EngineTermination : public ::testing::TestWithParam<TerminationCase> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(sigaction(SIGHUP, nullptr, &original), 0);
-        sigset_t hangup;
-        sigemptyset(&hangup);
-        sigaddset(&hangup, SIGHUP);
-        ASSERT_EQ(sigprocmask(SIG_UNBLOCK, &hangup, &originalMask), 0);
-        ownHangups = 0;
+        sig = std::get<0>(GetParam()).sig;
+        ASSERT_EQ(sigaction(sig, nullptr, &original), 0);
+        sigset_t unblocked;
+        sigemptyset(&unblocked);
+        sigaddset(&unblocked, sig);
+        ASSERT_EQ(sigprocmask(SIG_UNBLOCK, &unblocked, &originalMask), 0);
+        ownSignals = 0;
     }
     void TearDown() override {
-        sigaction(SIGHUP, &original, nullptr);
+        sigaction(sig, &original, nullptr);
         sigprocmask(SIG_SETMASK, &originalMask, nullptr);
     }
 
+    int sig = 0;
     struct sigaction original {};
     sigset_t originalMask{};
 };
 
 }  // namespace
 
-TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
-    const HangupCase& c = GetParam();
+TEST_P(EngineTermination, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
+    const ActionBefore& c = std::get<1>(GetParam());
     struct sigaction before {};
     before.sa_handler = c.before;
     sigemptyset(&before.sa_mask);
     sigaddset(&before.sa_mask, SIGUSR1);  // tells the action put back from one made anew
-    ASSERT_EQ(sigaction(SIGHUP, &before, nullptr), 0);
+    ASSERT_EQ(sigaction(sig, &before, nullptr), 0);
 
-    // The first frame raises a hangup; the second sees whether the loop is still to go on.
+    // The first frame raises the signal; the second sees whether the loop is still to go on.
     struct Script : Group {
-        Script() : Group("script") {}
+        explicit Script(int sig) : Group("script"), sig(sig) {}
         void update() override {
             if (++frames == 1) {
-                whileRunning = hangupHandler();
-                raise(SIGHUP);
+                whileRunning = handlerOf(sig);
+                raise(sig);
             } else {
                 goesOn = EngineInspector::running();
                 Engine::stop();
             }
         }
+        int sig;
         int frames = 0;
         SignalHandler whileRunning = nullptr;
         bool goesOn = false;
-    } script;
+    } script(sig);
     {
         testsupport::HeadlessEngine engine;
         ASSERT_TRUE(engine.opened());
@@ -437,15 +451,21 @@ TEST_P(EngineHangup, IgnoredStaysIgnoredAndTheEarlierActionComesBack) {
     } else {
         EXPECT_NE(script.whileRunning, c.before);
     }
-    EXPECT_EQ(ownHangups, 0);
+    EXPECT_EQ(ownSignals, 0);
     struct sigaction after {};
-    ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
+    ASSERT_EQ(sigaction(sig, nullptr, &after), 0);
     EXPECT_EQ(after.sa_handler, c.before);
     EXPECT_TRUE(sigismember(&after.sa_mask, SIGUSR1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EngineHangup,
-                         ::testing::Values(HangupCase{"IgnoredAsUnderNohup", SIG_IGN, false},
-                                           HangupCase{"OwnHandler", countHangup, true},
-                                           HangupCase{"Default", SIG_DFL, true}),
-                         [](const ::testing::TestParamInfo<HangupCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, EngineTermination,
+                         ::testing::Combine(::testing::Values(TerminationSignal{"Hangup", SIGHUP},
+                                                              TerminationSignal{"Interrupt", SIGINT},
+                                                              TerminationSignal{"Terminate", SIGTERM},
+                                                              TerminationSignal{"CpuTimeLimit", SIGXCPU}),
+                                            ::testing::Values(ActionBefore{"IgnoredAsUnderNohup", SIG_IGN, false},
+                                                              ActionBefore{"OwnHandler", countSignal, true},
+                                                              ActionBefore{"Default", SIG_DFL, true})),
+                         [](const ::testing::TestParamInfo<TerminationCase>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });

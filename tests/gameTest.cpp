@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -1527,9 +1530,9 @@ std::string wholeFrame() {
     return pixels;
 }
 
-// As the player would: confirms the welcome message, lets the game run a second a frame until a
-// download lies in "Stažené", keeps that frame in PLAY_FRAME and presses Escape in the real loop.
-int playUntilEscape(const GameInspector& inspect) {
+// As the player would: confirms the welcome message in the game's first frames; ENDED when the
+// game then runs.
+int confirmWelcome(const GameInspector& inspect) {
     Engine::runFrame();
     Text* option = textIn(inspect.welcomeMessage(), WELCOME_OPTION);
     if (option == nullptr) {
@@ -1537,8 +1540,14 @@ int playUntilEscape(const GameInspector& inspect) {
     }
     pushClickMiddle(option);
     Engine::runFrame();
-    if (!inspect.isRunning()) {
-        return NOT_STARTED;
+    return inspect.isRunning() ? ENDED : NOT_STARTED;
+}
+
+// As the player would: confirms the welcome message, lets the game run a second a frame until a
+// download lies in "Stažené", keeps that frame in PLAY_FRAME and presses Escape in the real loop.
+int playUntilEscape(const GameInspector& inspect) {
+    if (const int started = confirmWelcome(inspect); started != ENDED) {
+        return started;
     }
     const Folder* downloads = inspect.userDisk()->getRootFolder()->getFolder("Stažené");
     for (int second = 0; second < 30 && downloads->getFiles().empty(); ++second) {
@@ -1555,12 +1564,9 @@ int playUntilEscape(const GameInspector& inspect) {
     return watchdog.fired() ? ESCAPE_IGNORED : ENDED;
 }
 
-// One game as the program plays it, in the working directory, with its standard output in
-// PLAY_OUTPUT; deleting it appends its record to results.bin. For a child process.
-int playOneGame() {
-    // A quarter of what the sparse file takes whole, and the endless one has no end; a game needs
-    // a small part of it. The sanitizer build plays without the limit (limitAddressSpace).
-    testsupport::limitAddressSpace(PLAY_ADDRESS_HEADROOM);
+// One game as the program runs it, played by `play`, in the working directory, with its standard
+// output in PLAY_OUTPUT; deleting it appends its record to results.bin. For a child process.
+int playGameWith(int (*play)(const GameInspector&)) {
     const int out = open(PLAY_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         return NO_ENGINE;
@@ -1575,10 +1581,19 @@ int playOneGame() {
     Engine::seedRandom(11);
     auto* game = new Game();
     Engine::addObject(game);
-    const int reached = playUntilEscape(GameInspector(game));
+    const int reached = play(GameInspector(game));
     Engine::getRoot()->removeChild(game);
     delete game;
     return reached;
+}
+
+// One game played as the player would, to Escape (playUntilEscape), within an address space that no whole read of a file at
+// its bound could fit in: a quarter of what the sparse file takes whole, and the endless one has
+// no end; a game needs a small part of it. The sanitizer build plays without the limit
+// (limitAddressSpace).
+int playOneGame() {
+    testsupport::limitAddressSpace(PLAY_ADDRESS_HEADROOM);
+    return playGameWith(playUntilEscape);
 }
 
 // What a game left in its scratch directory: its output, where the pointers that "set input"
@@ -2214,3 +2229,166 @@ TEST_P(GameTextTest, ShowsTheTextExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, GameTextTest, ::testing::ValuesIn(SHOWN_TEXTS),
                          [](const ::testing::TestParamInfo<ShownText>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Out of memory and out of descriptors: a game that runs out of memory in a frame writes its
+// record before anything is torn down, and a game keeps no descriptor open while it runs.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVELIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVELIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The address space the process holds now, in bytes (VmSize); 0 when it cannot be read.
+std::uint64_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// How far a flooded game in a child process got; FLOOD_ENDED when memory ran out and the loop
+// ended by itself.
+enum Flooded {
+    FLOOD_ENDED = 0,
+    FLOOD_NOT_STARTED = 40,
+    FLOOD_NO_LIMIT,
+    FLOOD_NOT_OUT_OF_MEMORY,
+    FLOOD_ESCAPED,
+    FLOOD_NO_EARLY_RECORD
+};
+
+std::string describeFlooded(int reached) {
+    switch (reached) {
+    case FLOOD_NOT_STARTED:
+        return "the welcome option did not start the game";
+    case FLOOD_NO_LIMIT:
+        return "no address-space limit could be set";
+    case FLOOD_NOT_OUT_OF_MEMORY:
+        return "the loop ended, but not for want of memory";
+    case FLOOD_ESCAPED:
+        return "std::bad_alloc escaped the main loop";
+    case FLOOD_NO_EARLY_RECORD:
+        return "the record was not in results.bin when the main loop returned";
+    case testsupport::CHILD_ABORTED:
+        return "killed by a signal (an uncaught std::bad_alloc aborts)";
+    default:
+        return describePlayed(reached);
+    }
+}
+
+// Room above what the process holds when the flood starts: a few seconds of flood fill it.
+const std::uint64_t FLOOD_HEADROOM = 48ull * 1024 * 1024;
+// Each frame lasts this long on the game's clock: every one brings a download, and the ticker
+// moves 15 pixels in it, so its notices pile up.
+const std::uint32_t FLOOD_FRAME_MS = 100;
+const char* const OUT_OF_MEMORY_LINE = "Out of memory";
+
+// At difficulty 20 (settings.txt) every update downloads a file and announces it on the ticker,
+// which holds every notice until it has crossed the screen; under an address-space limit a
+// little above what the process holds, memory runs out. The record must be in results.bin when
+// the main loop returns, before the game is torn down.
+int floodUntilMemoryRunsOut(const GameInspector& inspect) {
+    if (confirmWelcome(inspect) != ENDED) {
+        return FLOOD_NOT_STARTED;
+    }
+    std::uint32_t now = 0;
+    EngineInspector::setClock([&now] { return now += FLOOD_FRAME_MS; });
+    const rlimit limit{addressSpaceInUse() + FLOOD_HEADROOM, RLIM_INFINITY};
+    if (limit.rlim_cur == FLOOD_HEADROOM || setrlimit(RLIMIT_AS, &limit) != 0) {
+        return FLOOD_NO_LIMIT;
+    }
+    try {
+        Engine::run();
+    } catch (const std::bad_alloc&) {
+        // Nothing is torn down: the child ends here.
+        return FLOOD_ESCAPED;
+    }
+    EngineInspector::setClock(nullptr);
+    if (!Engine::ranOutOfMemory()) {
+        return FLOOD_NOT_OUT_OF_MEMORY;
+    }
+    const std::string early = readScore("results.bin");
+    return std::count(early.begin(), early.end(), '\n') == 1 ? FLOOD_ENDED : FLOOD_NO_EARLY_RECORD;
+}
+
+}  // namespace
+
+TEST(GameOutOfMemory, EndsTheLoopWithTheRecordWrittenFirst) {
+#ifdef KORVELIN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no "
+                    "address-space limit can be set a little above what the process holds";
+#endif
+    testsupport::ScratchDir scratch;
+    std::ofstream("settings.txt") << "20\n";
+    const int reached =
+        testsupport::inChildWithin(PLAY_DEADLINE_MS, [] { return playGameWith(floodUntilMemoryRunsOut); });
+    const std::string output = bytesOf(PLAY_OUTPUT);
+    // The flood's last lines tell where it stopped.
+    ASSERT_EQ(reached, FLOOD_ENDED) << describeFlooded(reached) << "\n"
+                                    << output.substr(output.size() - std::min<std::size_t>(output.size(), 2000));
+    EXPECT_EQ(testsupport::countLines(output, OUT_OF_MEMORY_LINE), 1);
+    // The record comes before the tear-down, whose last line follows it.
+    EXPECT_LT(output.find(OUT_OF_MEMORY_LINE), output.find("Game has finished."));
+    const std::string records = readScore("results.bin");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+}
+
+namespace {
+
+// Lowers the descriptor limit so that exactly `room` descriptor numbers are free below it; false
+// when it cannot be set.
+bool leaveDescriptorRoom(int room) {
+    int limit = 0;
+    for (int free = 0; free < room; ++limit) {
+        if (fcntl(limit, F_GETFD) == -1 && errno == EBADF) {
+            ++free;
+        }
+    }
+    const rlimit value{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    return setrlimit(RLIMIT_NOFILE, &value) == 0;
+}
+
+// A game played in a child process as playOneGame plays it, in a fresh scratch directory, with
+// `room` descriptors free below the descriptor limit (no limit when room is below 0).
+Played playWithDescriptorRoom(int room) {
+    testsupport::ScratchDir scratch;
+    Played played;
+    played.reached = testsupport::inChildWithin(PLAY_DEADLINE_MS, [room] {
+        return room < 0 || leaveDescriptorRoom(room) ? playOneGame() : NO_ENGINE;
+    });
+    played.output = comparableOutput(bytesOf(PLAY_OUTPUT));
+    played.records = readScore("results.bin");
+    played.frame = bytesOf(PLAY_FRAME);
+    return played;
+}
+
+// Twice what the game opens at once (the score file, which its writer opens twice), so that a
+// library's own descriptor takes nothing from it; a descriptor kept open per font size or per
+// picture uses it up.
+const int DESCRIPTOR_ROOM = 4;
+
+}  // namespace
+
+// The game keeps no descriptor of a file open while it runs (the font is read once, every picture
+// and word list read whole and closed), so a low descriptor limit takes nothing from it: the same
+// lines, the same frame with its download, and its record.
+TEST(GameDescriptors, UnderALowLimitTheGamePlaysAsWithoutOne) {
+    const Played limited = playWithDescriptorRoom(DESCRIPTOR_ROOM);
+    ASSERT_EQ(limited.reached, ENDED) << describePlayed(limited.reached) << "\n" << limited.output;
+    const Played free = playWithDescriptorRoom(-1);
+    ASSERT_EQ(free.reached, ENDED) << describePlayed(free.reached) << "\n" << free.output;
+
+    EXPECT_EQ(limited.output, free.output);
+    EXPECT_EQ(limited.output.find("Error while"), std::string::npos) << limited.output;
+    EXPECT_TRUE(limited.frame == free.frame) << "the frame with the download differs from the one without a limit";
+    EXPECT_EQ(std::count(limited.records.begin(), limited.records.end(), '\n'), 1) << limited.records;
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,13 +12,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "binfiles.h"
@@ -70,40 +78,72 @@ std::vector<std::string> withoutLeakCheck(std::vector<std::string> env) {
     return env;
 }
 
+// The strings as execve takes its arguments or its environment, ended by a null pointer; valid
+// while the strings are.
+std::vector<char*> execArray(std::vector<std::string>& strings) {
+    std::vector<char*> array;
+    for (std::string& s : strings) {
+        array.push_back(s.data());
+    }
+    array.push_back(nullptr);
+    return array;
+}
+
+// How the program's process is set up between fork and exec, beyond the defaults.
+struct RunOptions {
+    // Standard descriptors left closed, as a launcher may leave them; the output is not read when
+    // 1 is among them.
+    std::vector<int> closedStreams;
+    // Resource limits, each (resource, soft, hard).
+    struct Limit {
+        int resource;
+        rlim_t soft;
+        rlim_t hard;
+    };
+    std::vector<Limit> limits;
+};
+
 // The real program, started in the current working directory with its standard output read
 // through a pipe. A run still going when the object goes is killed.
 class ProgramRun {
 public:
-    ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const RunOptions& options = {}) {
         std::vector<std::string> argStrings{KORVELIN_PROGRAM};
         argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = execArray(argStrings);
         std::vector<std::string> envStrings = env;
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<char*> envp = execArray(envStrings);
 
         int fds[2];
         if (pipe(fds) != 0) {
             ADD_FAILURE() << "pipe: " << std::strerror(errno);
             return;
         }
+        const auto closed = [&options](int fd) {
+            return std::find(options.closedStreams.begin(), options.closedStreams.end(), fd) !=
+                   options.closedStreams.end();
+        };
+        const bool outputRead = !closed(STDOUT_FILENO);
         pid = fork();
         if (pid == 0) {
-            // Only async-signal-safe calls between fork and exec. The three signals start from
-            // their defaults whatever the test runner inherited (nohup ignores the hangup).
-            dup2(fds[1], STDOUT_FILENO);
+            // Only async-signal-safe calls between fork and exec. The signals start from their
+            // defaults whatever the test runner inherited (nohup ignores the hangup).
+            if (outputRead) {
+                dup2(fds[1], STDOUT_FILENO);
+            }
             close(fds[0]);
             close(fds[1]);
-            signal(SIGHUP, SIG_DFL);
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
+            for (int fd : options.closedStreams) {
+                close(fd);
+            }
+            for (const RunOptions::Limit& limit : options.limits) {
+                const rlimit value{limit.soft, limit.hard};
+                setrlimit(limit.resource, &value);
+            }
+            for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ, SIGXCPU}) {
+                signal(sig, SIG_DFL);
+            }
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -143,11 +183,41 @@ public:
         return true;
     }
 
+    // Reads the output until it holds the text anywhere; false at its end or after the timeout.
+    bool waitForText(const std::string& text, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (out.find(text) == std::string::npos) {
+            if (!readSome(deadline)) {
+                return out.find(text) != std::string::npos;
+            }
+        }
+        return true;
+    }
+
     void send(int sig) {
         if (pid > 0 && !ended) {
             kill(pid, sig);
         }
     }
+
+    // Stops reading the output, as `head` does once it has its lines: the program's next write
+    // finds a pipe with no reader.
+    void closeOutput() {
+        if (outFd >= 0) {
+            close(outFd);
+            outFd = -1;
+        }
+    }
+
+    // Whether the program is still running, reaping it when it has ended.
+    bool running() {
+        if (pid > 0 && !ended && waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+        }
+        return pid > 0 && !ended;
+    }
+
+    pid_t processId() const { return pid; }
 
     // Reads the output to its end and reaps the program; false (and the program killed) when it
     // has not ended before the timeout.
@@ -231,21 +301,46 @@ private:
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// Ends a started game with the signal and checks that it went in order: status 0, its last
-// line, and one new entry after the earlier one in results.bin.
-void expectOrderlyEnd(ProgramRun& run, int sig) {
+// The file's bytes; empty when it cannot be read.
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// results.bin holds the earlier entry and one new entry after it.
+void expectNewRecord() {
+    const std::string entries = readScore("results.bin");
+    EXPECT_EQ(entries.rfind(SEED_ENTRY, 0), 0u) << entries;
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 2) << entries;
+}
+
+// Waits for the game's first line.
+void expectStarted(ProgramRun& run) {
     ASSERT_TRUE(run.waitForLine("Game has started.", START_TIMEOUT_MS)) << run.output();
     EXPECT_EQ(run.output().rfind(GAME_STARTED, 0), 0u) << "not the game's first line:\n" << run.output();
-    run.send(sig);
+}
+
+// Waits for the end of a game that is ending and checks that it went in order: status 0 and its
+// last line.
+void expectEndedInOrder(ProgramRun& run) {
     ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game did not end:\n" << run.output();
     EXPECT_EQ(run.howItEnded(), "exit 0") << run.output();
     const std::string& out = run.output();
     EXPECT_TRUE(out.size() >= std::strlen(GAME_FINISHED) &&
                 out.compare(out.size() - std::strlen(GAME_FINISHED), std::string::npos, GAME_FINISHED) == 0)
         << "not the last line:\n" << out;
-    const std::string entries = readScore("results.bin");
-    EXPECT_EQ(entries.rfind(SEED_ENTRY, 0), 0u) << entries;
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 2) << entries;
+}
+
+// Ends a started game with the signal and checks that it went in order: status 0, its last
+// line, and one new entry after the earlier one in results.bin.
+void expectOrderlyEnd(ProgramRun& run, int sig) {
+    expectStarted(run);
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
+    run.send(sig);
+    expectEndedInOrder(run);
+    expectNewRecord();
 }
 
 // Each program run in a fresh working directory that links res/ and holds one earlier entry.
@@ -310,7 +405,7 @@ TEST_P(ProgramSignal, EndsTheGameInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramSignal,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP}, SignalCase{"Interrupt", SIGINT},
-                                           SignalCase{"Terminate", SIGTERM}),
+                                           SignalCase{"Terminate", SIGTERM}, SignalCase{"CpuTimeLimit", SIGXCPU}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 // No display to reach: no X server, and an empty runtime directory holds no Wayland socket.
@@ -354,11 +449,6 @@ protected:
         ASSERT_TRUE(GetParam().make(FONT)) << "cannot put " << GetParam().name << " at " << FONT;
     }
 };
-
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST_P(ProgramWithoutItsFont, SaysSoInOneLineAndEndsAtOnceWritingNothing) {
     const std::string records = bytesOf("results.bin");
@@ -404,5 +494,323 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramNamedDriver,
                          [](const ::testing::TestParamInfo<NamedDriverCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// Whatever happens to its display, its standard streams, its output pipe or its process's limits,
+// the game ends in order with its record; where it must end at once, it keeps its record all the
+// same.
+
+const char* const EXIT_LINE = "Exit during the game: its record is written and the program ends at once";
+// A lost display ends the game at once; a hang is what this must not give.
+const int LOSS_TIMEOUT_MS = 10000;
+
+// The program of that name on PATH; empty when there is none.
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// Polls the condition until it holds; false when the timeout passes first.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string procPath(pid_t pid, const std::string& entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
+
+// Whether the process has a handler of its own for the signal (its "SigCgt" mask).
+bool catchesSignal(pid_t pid, int sig) {
+    std::ifstream status(procPath(pid, "status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u) != 0;
+        }
+    }
+    return false;
+}
+
+// What the process's descriptor is open on, as /proc names it; empty when it is closed.
+std::string descriptorTarget(pid_t pid, int fd) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(procPath(pid, "fd/" + std::to_string(fd)), ec);
+    return ec ? "" : target.string();
+}
+
+// Whether one of the process's descriptors is a socket, as its connection to the X server is.
+bool holdsSocket(pid_t pid) {
+    std::error_code ec;
+    const std::filesystem::directory_iterator end;
+    for (std::filesystem::directory_iterator fd(procPath(pid, "fd"), ec); !ec && fd != end; fd.increment(ec)) {
+        if (descriptorTarget(pid, std::stoi(fd->path().filename().string())).rfind("socket:", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Starts a program with the environment and the given descriptor as its descriptor `as` (none
+// when as is -1), its standard output and error thrown away; its process id, or -1.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int fd = -1, int as = -1) {
+    std::vector<std::string> argStrings = args;
+    std::vector<char*> argv = execArray(argStrings);
+    std::vector<std::string> envStrings = env;
+    std::vector<char*> envp = execArray(envStrings);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (fd >= 0 && fd != as) {
+            dup2(fd, as);
+        } else if (fd >= 0) {
+            fcntl(fd, F_SETFD, 0);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(null);
+    return pid;
+}
+
+// Waits for the process to end; its exit status, or -1 when a signal ended it or it was still
+// running at the timeout (then it is killed).
+int reapWithin(pid_t pid, int timeoutMs) {
+    int status = 0;
+    if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A private X server for one test, on a display number that it picks itself and tells through a
+// pipe (-displayfd), since ctest runs tests in parallel. Ended with the object.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        const std::string server = onPath("Xvfb");
+        if (server.empty()) {
+            return;
+        }
+        installed = true;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid = spawn({server, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+                    environmentWith({}, {}), fds[1], 3);
+        close(fds[1]);
+        std::string told;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MS);
+        char ch = 0;
+        while (pid > 0 && told.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                if (read(fds[0], &ch, 1) != 1) {
+                    break;
+                }
+                told += ch;
+            }
+        }
+        close(fds[0]);
+        if (told.find('\n') != std::string::npos) {
+            display = ":" + told.substr(0, told.find('\n'));
+        }
+    }
+
+    ~PrivateDisplay() { end(SIGTERM); }
+
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool serverInstalled() const { return installed; }
+    // ":N" once the server is up; empty otherwise.
+    const std::string& name() const { return display; }
+
+    // The environment of a program shown on this display, with the renderer SDL picks there. The
+    // graphics libraries keep allocations of their own to the end, so there is no leak check.
+    std::vector<std::string> environment() const {
+        return withoutLeakCheck(environmentWith({"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY"},
+                                                {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}));
+    }
+
+    // Ends the server with the signal and waits for it. A server killed outright leaves its lock
+    // file and its socket behind; they go too while the lock still names it, that is while no
+    // other server has taken the display.
+    void end(int sig) {
+        if (pid <= 0) {
+            return;
+        }
+        kill(pid, sig);
+        reapWithin(pid, END_TIMEOUT_MS);
+        const std::string number = display.empty() ? "" : display.substr(1);
+        const std::string lock = "/tmp/.X" + number + "-lock";
+        std::istringstream owner(bytesOf(lock));
+        pid_t locked = 0;
+        if (!number.empty() && owner >> locked && locked == pid) {
+            std::remove(("/tmp/.X11-unix/X" + number).c_str());
+            std::remove(lock.c_str());
+        }
+        pid = -1;
+    }
+
+private:
+    bool installed = false;
+    pid_t pid = -1;
+    std::string display;
+};
+
+// One of the ways in which the display goes away under a running game.
+enum class Loss { SERVER_TERMINATED, SERVER_KILLED, WINDOW_DESTROYED, CONNECTION_KILLED };
+
+struct LossCase {
+    const char* name;
+    Loss loss;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramLosingItsDisplay : public ProgramTest, public ::testing::WithParamInterface<LossCase> {};
+
+// The display library calls exit when its connection breaks (the server ended, or another client
+// killed it) and when a request names a window that another client destroyed. The program must
+// neither hang in the destructors that exit runs nor lose the record: it says one line, writes the
+// record and ends with status 1.
+TEST_P(ProgramLosingItsDisplay, EndsAtOnceWithItsRecord) {
+    const Loss loss = GetParam().loss;
+    PrivateDisplay display;
+    if (!display.serverInstalled()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    const std::string tool = onPath("xdotool");
+    const bool byClient = loss == Loss::WINDOW_DESTROYED || loss == Loss::CONNECTION_KILLED;
+    if (byClient && tool.empty()) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ProgramRun run({}, display.environment());
+    expectStarted(run);
+    // The welcome message makes itself the input root as the game's last part is built.
+    ASSERT_TRUE(run.waitForText("\nset input ", START_TIMEOUT_MS)) << run.output();
+
+    if (byClient) {
+        const char* action = loss == Loss::WINDOW_DESTROYED ? "windowclose" : "windowkill";
+        const pid_t client = spawn({tool, "search", "--sync", "--name", "^Korvelin$", action},
+                                   environmentWith({}, {"DISPLAY=" + display.name()}));
+        EXPECT_EQ(reapWithin(client, LOSS_TIMEOUT_MS), 0) << "xdotool " << action << " failed";
+    } else {
+        display.end(loss == Loss::SERVER_TERMINATED ? SIGTERM : SIGKILL);
+    }
+
+    ASSERT_TRUE(run.waitForEnd(LOSS_TIMEOUT_MS)) << "the game hung without its display:\n" << run.output();
+    EXPECT_EQ(run.howItEnded(), "exit 1") << run.output();
+    EXPECT_EQ(testsupport::countLines(run.output(), EXIT_LINE), 1) << run.output();
+    EXPECT_EQ(run.output().find(GAME_FINISHED), std::string::npos) << run.output();
+    expectNewRecord();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramLosingItsDisplay,
+                         ::testing::Values(LossCase{"ServerTerminated", Loss::SERVER_TERMINATED},
+                                           LossCase{"ServerKilled", Loss::SERVER_KILLED},
+                                           LossCase{"WindowDestroyedByAnotherClient", Loss::WINDOW_DESTROYED},
+                                           LossCase{"ConnectionKilledByAnotherClient", Loss::CONNECTION_KILLED}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+struct ClosedStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+    bool inX;  // under a private X server, whose connection would take the first closed descriptor
+};
+
+void PrintTo(const ClosedStreamsCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramClosedStreams : public ProgramTest, public ::testing::WithParamInterface<ClosedStreamsCase> {};
+
+// Started with standard streams closed, the program finds /dev/null on each, so that neither its
+// files nor its display connection take their place and receive its lines.
+TEST_P(ProgramClosedStreams, EachOpensOnDevNullAndTheGameEndsInOrder) {
+    const ClosedStreamsCase& c = GetParam();
+    PrivateDisplay display;
+    if (c.inX && !display.serverInstalled()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(!c.inX || !display.name().empty()) << "Xvfb did not start";
+    ProgramRun run({}, c.inX ? display.environment() : headless(), RunOptions{c.closed, {}});
+    const pid_t pid = run.processId();
+    // Its output closed, the program tells nothing: the engine stands once it catches SIGTERM, and
+    // under X the connection is open once it holds a socket.
+    const auto ready = [&] { return catchesSignal(pid, SIGTERM) && (!c.inX || holdsSocket(pid)); };
+    ASSERT_TRUE(waitUntil([&] { return !run.running() || ready(); }, START_TIMEOUT_MS));
+    ASSERT_TRUE(run.running()) << "the game ended by itself: " << run.howItEnded();
+    for (int fd : c.closed) {
+        EXPECT_EQ(descriptorTarget(pid, fd), "/dev/null") << "descriptor " << fd;
+    }
+    run.send(SIGTERM);
+    ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game did not end";
+    EXPECT_EQ(run.howItEnded(), "exit 0");
+    expectNewRecord();
+}
+
+const std::vector<int> ALL_THREE = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramClosedStreams,
+                         ::testing::Values(ClosedStreamsCase{"OutputClosed", {STDOUT_FILENO}, false},
+                                           ClosedStreamsCase{"AllThreeClosed", ALL_THREE, false},
+                                           ClosedStreamsCase{"OutputClosedInX", {STDOUT_FILENO}, true},
+                                           ClosedStreamsCase{"AllThreeClosedInX", ALL_THREE, true}),
+                         [](const ::testing::TestParamInfo<ClosedStreamsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A soft CPU-time limit sends SIGXCPU, which ends the game as SIGTERM does; the dummy driver's loop
+// runs without vertical sync, so it spends its second fast.
+TEST_F(ProgramTest, SoftCpuTimeLimitEndsTheGameInOrder) {
+    ProgramRun run({}, headless(), RunOptions{{}, {{RLIMIT_CPU, 1, 120}}});
+    expectStarted(run);
+    expectEndedInOrder(run);
+    expectNewRecord();
+}
+
+// As `korvelin | head -n 1`: once the reader is gone, each line the game writes fails, and the
+// game goes on.
+TEST_F(ProgramTest, OutputPipeClosedAfterTheFirstLineTheGameGoesOn) {
+    ProgramRun run({}, headless());
+    expectStarted(run);
+    run.closeOutput();
+    // The loop writes its first frame-rate line 3 s after it starts.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(run.running()) << "the game ended when its reader went: " << run.howItEnded();
+    run.send(SIGTERM);
+    ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game did not end";
+    EXPECT_EQ(run.howItEnded(), "exit 0");
+    expectNewRecord();
+}
+
+// Under a file-size limit just beyond the score file's end, the new entry crosses it: the write
+// fails instead of killing the game, and the writer leaves the file as it was.
+TEST_F(ProgramTest, FileSizeLimitLeavesTheScoreFileAsItWas) {
+    const std::string before = bytesOf("results.bin");
+    ASSERT_FALSE(before.empty());
+    const rlim_t limit = before.size() + 10;
+    ProgramRun run({}, headless(), RunOptions{{}, {{RLIMIT_FSIZE, limit, limit}}});
+    expectStarted(run);
+    run.send(SIGTERM);
+    expectEndedInOrder(run);
+    EXPECT_TRUE(bytesOf("results.bin") == before) << "results.bin changed";
+}
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -35,6 +39,15 @@ double totalTime = 0.0;
 
 int passDepth = 0;
 std::vector<Object*> pendingDestruction;
+
+// What the game saves when the process has to end before its tear-down; said once at most.
+std::function<void()> lastWords;
+bool outOfMemory = false;
+// Put aside by initialize and freed when an allocation fails in a frame, so that the record, the
+// tear-down and the last lines have room even under an address-space limit. A plain pointer:
+// nothing of the engine is left for the destructors that run at exit.
+const std::size_t MEMORY_RESERVE = 4 * 1024 * 1024;
+char* memoryReserve = nullptr;
 
 // The program's own generator: the same values on every platform, 0 to 32767,
 // starting from seed 1 until it is seeded.
@@ -78,6 +91,33 @@ void quitLibraries() {
     IMG_Quit();
     TTF_Quit();
     SDL_Quit();
+}
+
+void freeMemoryReserve() {
+    delete[] memoryReserve;
+    memoryReserve = nullptr;
+}
+
+// Says the last words, if any are set, and forgets them, so that they are said once.
+void sayLastWords() {
+    std::function<void()> words = std::move(lastWords);
+    lastWords = nullptr;
+    if (words) {
+        words();
+    }
+}
+
+// Runs at exit. While last words are set, a game is still running: something called exit in the
+// middle of it, as the display library does when its display has gone away (the server ended, or
+// another client destroyed the window). The game's record is saved, and the process ends here,
+// before any destructor of a library can wait on a display that is gone.
+extern "C" void endAtExit() {
+    if (!lastWords) {
+        return;
+    }
+    std::cout << "Exit during the game: its record is written and the program ends at once" << std::endl;
+    sayLastWords();
+    _exit(1);
 }
 
 void destroyPending() {
@@ -139,7 +179,12 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     }
     SDL_StartTextInput();
     Process::catchTermination();
+    static const bool endAtExitRegistered = std::atexit(endAtExit) == 0;
+    (void)endAtExitRegistered;
     root = new Group("Scene root");
+    if (memoryReserve == nullptr) {
+        memoryReserve = new (std::nothrow) char[MEMORY_RESERVE];
+    }
     initialized = true;
     // Frames run one at a time (tests) measure from here; run() restarts the clock.
     oldTime = clockSeconds();
@@ -165,6 +210,7 @@ void Engine::deinitialize() {
     Window::close();
     Process::releaseTermination();
     quitLibraries();
+    freeMemoryReserve();
     initialized = false;
     isRunning = false;
     timeDelta = 0.0;
@@ -176,13 +222,26 @@ void Engine::run() {
     }
     oldTime = clockSeconds();
     isRunning = true;
+    outOfMemory = false;
     timeDelta = 0.0;
     ticks = 0;
     totalTime = 0.0;
     while (isRunning) {
-        runFrame();
+        try {
+            runFrame();
+        } catch (const std::bad_alloc&) {
+            // The frame was cut short wherever the allocation failed: the record is saved before
+            // anything is torn down, with the reserve's room.
+            freeMemoryReserve();
+            outOfMemory = true;
+            std::cout << "Out of memory" << std::endl;
+            sayLastWords();
+            stop();
+        }
     }
 }
+
+bool Engine::ranOutOfMemory() { return outOfMemory; }
 
 void Engine::runFrame() {
     if (!initialized) {
@@ -278,6 +337,8 @@ void Engine::destroyLater(Object* obj) {
         pendingDestruction.push_back(obj);
     }
 }
+
+void Engine::setLastWords(std::function<void()> words) { lastWords = std::move(words); }
 
 void Engine::objectDestroyed(Object* obj) {
     if (obj == inputRoot) {

@@ -66,6 +66,8 @@ Game::Game() : Group("") {
     buildMessages();
     connectDisks();
     pause();
+    // Set once the game stands, so that a game whose building failed leaves nothing to call.
+    Engine::setLastWords([this] { taskManager->saveResult(); });
 }
 
 Game::UserFolders Game::buildDisks() {
@@ -205,6 +207,9 @@ Game::~Game() {
     destroyChild(backupButton);
     destroyChild(userDiskButton);
     destroyChild(welcomeMessage);
+    // The task manager saves the record as the first step of its destruction; from here on the
+    // engine has nothing left to save.
+    Engine::setLastWords(nullptr);
     destroyChild(taskManager);
     destroyChild(tasksButton);
     destroyChild(firewallManager);

@@ -23,6 +23,8 @@ class Text;
 // Built once the window is open; starts paused behind the welcome message.
 class Game : public Group {
 public:
+    // Also makes saving the result record the engine's last words (Engine::setLastWords) until
+    // the task manager saves it in ~Game.
     Game();
     // Runs outside every pass of the main loop and deletes what the game made, each part at once,
     // then prints "Game has finished.". The disks go before the task manager: their infected files

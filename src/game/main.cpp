@@ -1,13 +1,16 @@
 #include <SDL_main.h>
 
 #include <cstring>
+#include <iostream>
+#include <new>
 
 #include "engine.h"
 #include "game.h"
 #include "process.h"
 #include "game_tests/tests.h"
 
-// SDL2main calls this with the arguments in UTF-8; the process ends with its result.
+// SDL2main calls this with the arguments in UTF-8; the process ends with its result: 0, or 1 when
+// memory ran out, so that whoever started the game can tell that it was cut short.
 int SDL_main(int argc, char* argv[]) {
     Process::prepare();
     if (argc > 1 && std::strcmp(argv[1], "testing") == 0) {
@@ -16,13 +19,22 @@ int SDL_main(int argc, char* argv[]) {
     if (!Engine::initialize("Korvelin", 1280, 720, false, 20, 20)) {
         return 0;
     }
-    Game* game = new Game();
+    Game* game = nullptr;
+    try {
+        game = new Game();
+    } catch (const std::bad_alloc&) {
+        // Nothing was played, so there is no record; what was built is left to the process's end.
+        std::cout << "Out of memory" << std::endl;
+        Engine::deinitialize();
+        return 1;
+    }
     Engine::addObject(game);
     Engine::run();
+    const bool outOfMemory = Engine::ranOutOfMemory();
     Engine::getRoot()->removeChild(game);
     delete game;
     Engine::deinitialize();
-    return 0;
+    return outOfMemory ? 1 : 0;
 }
 
 #ifndef main

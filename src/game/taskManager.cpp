@@ -163,7 +163,7 @@ void TaskManager::buildListScreen() {
 }
 
 TaskManager::~TaskManager() {
-    GameResult::appendResult(gameResult, RESULTS_PATH);
+    saveResult();
 
     tasksGroup->removeChildren(true);
     elements->removeChildren(true);
@@ -187,6 +187,14 @@ TaskManager::~TaskManager() {
     destroyChild(tasksGroup);
     destroyChild(elements);
     destroyChild(scoreText);
+}
+
+void TaskManager::saveResult() {
+    if (resultSaved) {
+        return;
+    }
+    resultSaved = true;
+    GameResult::appendResult(gameResult, RESULTS_PATH);
 }
 
 void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficulty) {

@@ -84,9 +84,13 @@ public:
     // Needs the window open for its layout; reads the difficulty from "settings.txt".
     TaskManager(Folder* dwnFolder, Folder* imgFolder, Folder* docFolder, Folder* exeFolder, Folder* vidFolder,
                 FirewallManager* firewallManager);
-    // Appends the result record to "results.bin" first. The disks must be gone already,
-    // since their infected files name the viruses deleted here.
+    // Saves the result record first (saveResult). The disks must be gone already, since their
+    // infected files name the viruses deleted here.
     ~TaskManager() override;
+
+    // Appends the result record to "results.bin", once: later calls, the destructor's among them,
+    // do nothing, so a game whose record had to be saved early still leaves one entry.
+    void saveResult();
 
     // One step of the timed work, once per frame of running game. The callbacks run inside
     // it and must not destroy the manager.
@@ -169,6 +173,7 @@ private:
     Text* filesTask = nullptr;         // a child of elements, which owns it
     Text* scoreText = nullptr;         // owned
     GameResult gameResult;
+    bool resultSaved = false;
     // Name and data of each file removed from the user disk on its own (not with its folder),
     // until it comes back or a restore task is drawn for it; oldest first.
     std::vector<std::pair<std::string, std::int32_t>> deletedData;
