@@ -391,18 +391,17 @@ void BM_Render30TextsFontOpenedEach(benchmark::State& state) {
 }
 BENCHMARK(BM_Render30TextsFontOpenedEach)->Unit(benchmark::kMicrosecond);
 
-// A download named from word lists as large as the game reads them (TEXT_FILE_LIMIT bytes), each
-// one line: the name holds two words of that length, and its row in the file panel and its notice
-// on the ticker each render the whole of it.
-void BM_DownloadNamedFromWordListsAtTheirBound(benchmark::State& state) {
+// A download named from word lists of one line each, as long as the argument (0: the game's own
+// lists): the name holds two such words, and its row in the file panel and its notice on the
+// ticker each render the whole of it. TEXT_FILE_LIMIT - 1 is the longest line the game reads;
+// 64 KiB - 1 the longest under a bound of 64 KiB.
+void BM_DownloadNamedFromOneLineLists(benchmark::State& state) {
     Session session;
-    testsupport::ScratchDir scratch;
-    scratch.leaveOutOfRes("res/files/jmena");
-    std::filesystem::remove("res/files/pridavna");
-    for (const char* list : {"res/files/jmena", "res/files/pridavna"}) {
-        std::ofstream(list, std::ios::binary) << std::string(TEXT_FILE_LIMIT - 1, 'm') << '\n';
-    }
     FileInspector::forgetWordLists();
+    const auto length = static_cast<std::size_t>(state.range(0));
+    if (length > 0) {
+        FileInspector::setWordLists({std::string(length, 'm')}, {std::string(length, 'm')});
+    }
     Folder downloads("Stažené");
     auto* file = new File();
     downloads.addFile(file);
@@ -426,7 +425,11 @@ void BM_DownloadNamedFromWordListsAtTheirBound(benchmark::State& state) {
     state.counters["textures_MiB"] = static_cast<double>(pixels * 4) / (1 << 20);
     FileInspector::forgetWordLists();
 }
-BENCHMARK(BM_DownloadNamedFromWordListsAtTheirBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadNamedFromOneLineLists)
+    ->Arg(0)
+    ->Arg(static_cast<std::int64_t>(TEXT_FILE_LIMIT) - 1)
+    ->Arg(64 * 1024 - 1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DiskChangeRecount(benchmark::State& state) {
     Session session;

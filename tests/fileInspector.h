@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "file.h"
 
 // What no public call of a file shows (a friend of File).
@@ -9,5 +13,10 @@ public:
     static void forgetWordLists() {
         File::adjectiveList().clear();
         File::nounList().clear();
+    }
+    // Puts these words in place of what the lists hold, as if the files had held them.
+    static void setWordLists(std::vector<std::string> adjectives, std::vector<std::string> nouns) {
+        File::adjectiveList() = std::move(adjectives);
+        File::nounList() = std::move(nouns);
     }
 };

@@ -11,7 +11,7 @@
 // The most bytes the game reads of settings.txt or of a word list; a larger file counts as
 // missing. Twice the larger of the game's own lists: a name holds a whole line of each list and is
 // rendered whole, so two lists of one line at this bound already cost a download tens of
-// milliseconds and tens of MiB of textures (BM_DownloadNamedFromWordListsAtTheirBound).
+// milliseconds and tens of MiB of textures (BM_DownloadNamedFromOneLineLists).
 constexpr std::size_t TEXT_FILE_LIMIT = 8 * 1024;
 
 class Disk;
