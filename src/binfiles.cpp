@@ -134,9 +134,21 @@ Bytes entryBytes(const std::string& text) {
 // A file that nobody may write is left alone, by root too, who could open it anyway.
 bool writableMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
-// The score file that this writer has just made, as one it can go on appending to whatever a
-// strict umask took from its mode: its owner may read and write it. Should that fail, this append
-// still goes on through the descriptor it has.
+// Makes the score file with read and write for its owner whatever the umask would take, so that
+// a game ending at the same moment never finds it read-only, not even for an instant. The umask,
+// which can only be read by setting it, is put back at once: no other thread makes files.
+FileDescriptor createScoreFile(const std::string& path, int flags) {
+    const mode_t umaskBits = ::umask(0);
+    FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT | flags, (0666 & ~umaskBits) | S_IRUSR | S_IWUSR);
+    const int openError = errno;
+    ::umask(umaskBits);
+    errno = openError;
+    return made;
+}
+
+// The score file that this writer has just made, as one it can go on appending to: where the
+// folder's default access list, not the umask, took the owner's read or write bit, it is given
+// back. Should that fail, this append still goes on through the descriptor it has.
 FileDescriptor madeByThisWriter(FileDescriptor made) {
     struct stat st;
     if (!made.regularFile(st)) {
@@ -155,7 +167,7 @@ FileDescriptor madeByThisWriter(FileDescriptor made) {
 FileDescriptor openScoreFile(const std::string& path) {
     FileDescriptor probe = openFile(path.c_str(), O_RDONLY);
     if (!probe.valid() && errno == ENOENT) {
-        FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        FileDescriptor made = createScoreFile(path, O_EXCL);
         if (made.valid() || errno != EEXIST) {
             return madeByThisWriter(std::move(made));
         }
@@ -164,7 +176,7 @@ FileDescriptor openScoreFile(const std::string& path) {
         // by such a game.
         probe = openFile(path.c_str(), O_RDONLY);
         if (!probe.valid() && errno == ENOENT) {
-            return madeByThisWriter(openFile(path.c_str(), O_RDWR | O_CREAT, 0666));
+            return madeByThisWriter(createScoreFile(path, 0));
         }
     }
     struct stat probed;
@@ -429,8 +441,10 @@ bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
     return true;
 }
 
-// Takes the file's exclusive lock, waiting for another's at most LOCK_WAIT, and not at all once a
-// termination signal has come: the player has asked the game to end. True when it is held.
+// Takes the file's exclusive lock, waiting for another's at most LOCK_WAIT, and no longer once a
+// termination signal comes: the player asks again for the game to end. The signal that ended the
+// game, which the main loop has taken, does not cut the wait short: a log-out ends every game at
+// once, and they are the writers that the lock keeps apart. True when it is held.
 bool lockWithinBound(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
     for (;;) {
@@ -472,9 +486,9 @@ bool writeScore(std::string output, std::string path) {
     // a lock service answers ENOLCK), or another process keeps it past the wait, the entry goes
     // down all the same: refusing would lose the record, and waiting on would keep the game from
     // ending. Unlocked, two writers appending at the same moment may both write at one place: the
-    // record written last is kept, and the file reads whole. Three or more
-    // may keep only one record, and the cut of one may take away entries that another has just
-    // counted, leaving a count above the entries, which the reader takes for damage.
+    // record written last is kept, and the file reads whole. Three or more may keep only one
+    // record, and the cut of one may take away entries that another has just counted, leaving a
+    // count above the entries, which the reader takes for damage.
     static_cast<void>(lockWithinBound(file.get()));
     struct stat st;
     if (::fstat(file.get(), &st) != 0) {

@@ -471,7 +471,8 @@ TEST(Binfiles, StrictUmaskLeavesTheWriterAFileItCanAppendTo) {
             const mode_t previous = umask(c.umask);
             const bool first = writeScore(ZERO_RECORD, PATH);
             const bool second = writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH);
-            umask(previous);
+            // The writer sets the umask only for a moment, and puts it back.
+            EXPECT_EQ(umask(previous), c.umask);
             EXPECT_TRUE(first);
             EXPECT_TRUE(second);
             EXPECT_EQ(readScore(PATH), ZERO_RECORD + "0,1,2,3,4,5,6,7,8,9\n");
@@ -543,20 +544,27 @@ TEST(Binfiles, WriteCutShortLeavesEveryOldByte) {
 }
 
 // A lock that another process keeps must not keep the game from ending: the writer waits for it
-// 3 seconds at most, or until a termination signal comes, and then appends without it.
+// 3 seconds at most, or until a termination signal comes during the wait, and then appends
+// without it. The signal that ended the game, taken by the main loop before the record is written,
+// leaves the wait as it is.
 TEST(Binfiles, LockHeldElsewhereDelaysTheRecordBoundedlyAndKeepsIt) {
     struct Case {
         const char* what;
+        // Sent by the lock's holder during the wait.
         int signal;
+        // Raised, and taken as the main loop takes it, before the append.
+        int endedTheGame;
         // The time the append takes, in milliseconds: the bound of the wait, or well below it.
         long atLeast;
         long below;
     };
     const Case cases[] = {
-        {"held past the wait", 0, 3000, 6000},
-        {"SIGTERM during the wait", SIGTERM, 0, 2500},
-        {"SIGINT during the wait", SIGINT, 0, 2500},
-        {"SIGHUP during the wait", SIGHUP, 0, 2500},
+        {"held past the wait", 0, 0, 3000, 6000},
+        {"SIGTERM during the wait", SIGTERM, 0, 0, 2500},
+        {"SIGINT during the wait", SIGINT, 0, 0, 2500},
+        {"SIGHUP during the wait", SIGHUP, 0, 0, 2500},
+        {"SIGXCPU during the wait", SIGXCPU, 0, 0, 2500},
+        {"SIGTERM that ended the game", 0, SIGTERM, 3000, 6000},
     };
     const std::string record = "0,1,2,3,4,5,6,7,8,9\n";
     for (const Case& c : cases) {
@@ -566,10 +574,15 @@ TEST(Binfiles, LockHeldElsewhereDelaysTheRecordBoundedlyAndKeepsIt) {
         const int status = inChild([&] {
             // Caught as the engine catches them while the record is written, even where the test
             // runner was started with one of them ignored.
-            if (c.signal != 0) {
-                signal(c.signal, SIG_DFL);
+            for (const int sig : {c.signal, c.endedTheGame}) {
+                if (sig != 0) {
+                    signal(sig, SIG_DFL);
+                }
             }
             Process::catchTermination();
+            if (c.endedTheGame != 0 && (raise(c.endedTheGame) != 0 || !Process::takeTermination())) {
+                return SETUP_FAILED;
+            }
             const LockHolder holder(PATH, c.signal, getpid());
             if (!holder.holds()) {
                 return SETUP_FAILED;

@@ -15,6 +15,10 @@ TEST(ChildProcess, EveryWayTheChildEndsComesBackAsItsStatus) {
         std::function<int()> body;
         int status;
     };
+    // Long enough for a child of the sanitizer build on a loaded machine to end by itself; only
+    // the hang waits for the deadline, and it is given a short one.
+    const int deadlineMs = 10000;
+    const int hangDeadlineMs = 1000;
     const Case cases[] = {
         {"a result", [] { return 7; }, 7},
         {"a body that throws", []() -> int { throw std::runtime_error("thrown in the child"); },
@@ -30,7 +34,8 @@ TEST(ChildProcess, EveryWayTheChildEndsComesBackAsItsStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(testsupport::inChildWithin(1000, c.body), c.status);
+        const int deadline = c.status == testsupport::CHILD_HUNG ? hangDeadlineMs : deadlineMs;
+        EXPECT_EQ(testsupport::inChildWithin(deadline, c.body), c.status);
     }
 }
 

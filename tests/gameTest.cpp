@@ -1587,10 +1587,10 @@ int playGameWith(int (*play)(const GameInspector&)) {
     return reached;
 }
 
-// One game played as the player would, to Escape (playUntilEscape), within an address space that no whole read of a file at
-// its bound could fit in: a quarter of what the sparse file takes whole, and the endless one has
-// no end; a game needs a small part of it. The sanitizer build plays without the limit
-// (limitAddressSpace).
+// One game played as the player would, to Escape (playUntilEscape), within an address space that
+// no whole read of a file at its bound could fit in: a quarter of what the sparse file takes
+// whole, and the endless one has no end; a game needs a small part of it. The sanitizer build
+// plays without the limit (limitAddressSpace).
 int playOneGame() {
     testsupport::limitAddressSpace(PLAY_ADDRESS_HEADROOM);
     return playGameWith(playUntilEscape);
@@ -2236,14 +2236,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, GameTextTest, ::testing::ValuesIn(SHOWN_TEXTS),
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVELIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVELIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // The address space the process holds now, in bytes (VmSize); 0 when it cannot be read.
 std::uint64_t addressSpaceInUse() {
     std::ifstream status("/proc/self/status");
@@ -2323,10 +2315,10 @@ int floodUntilMemoryRunsOut(const GameInspector& inspect) {
 }  // namespace
 
 TEST(GameOutOfMemory, EndsTheLoopWithTheRecordWrittenFirst) {
-#ifdef KORVELIN_ADDRESS_SANITIZER
-    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no "
-                    "address-space limit can be set a little above what the process holds";
-#endif
+    if (testsupport::addressSpaceReservedUpFront()) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no "
+                        "address-space limit can be set a little above what the process holds";
+    }
     testsupport::ScratchDir scratch;
     std::ofstream("settings.txt") << "20\n";
     const int reached =

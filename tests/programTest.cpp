@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "binfiles.h"
+#include "engine.h"
 #include "testSupport.h"
 
 extern char** environ;
@@ -638,6 +639,8 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     bool serverInstalled() const { return installed; }
+    // The server's process; -1 once it has ended, or when it did not start.
+    pid_t serverPid() const { return pid; }
     // ":N" once the server is up; empty otherwise.
     const std::string& name() const { return display; }
 
@@ -730,6 +733,41 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramLosingItsDisplay,
                                            LossCase{"ConnectionKilledByAnotherClient", Loss::CONNECTION_KILLED}),
                          [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
+// Where no game is there to end the process at once (before it is built, or once its record is
+// saved), the exit that the display library calls runs every destructor: none may be an SDL
+// handle's, whose release would wait on the dead connection for good. The hang came in about half
+// the tries, so there are several.
+TEST(EngineLosingItsDisplay, WithoutAGameExitsWithoutWaitingOnTheDeadConnection) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        PrivateDisplay display;
+        if (!display.serverInstalled()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        ASSERT_FALSE(display.name().empty()) << "the private X server did not start";
+        testsupport::ScratchDir scratch;
+        const std::string name = display.name();
+        const pid_t server = display.serverPid();
+        const int status = testsupport::inChildWithin(LOSS_TIMEOUT_MS, [&] {
+            setenv("DISPLAY", name.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+            // The graphics libraries keep what they allocate until the process ends.
+            const testsupport::LeaksIgnored graphicsLibraries;
+            if (!Engine::initialize("Korvelin", 1280, 720, false, 20, 20)) {
+                return 2;
+            }
+            Engine::runFrame();
+            kill(server, SIGKILL);
+            // The next request on the dead connection ends the process through exit(1).
+            for (;;) {
+                Engine::runFrame();
+            }
+        });
+        EXPECT_EQ(status, 1) << (status == testsupport::CHILD_HUNG ? "the exit hung" : "");
+    }
+}
+
 struct ClosedStreamsCase {
     const char* name;
     std::vector<int> closed;
@@ -812,5 +850,39 @@ TEST_F(ProgramTest, FileSizeLimitLeavesTheScoreFileAsItWas) {
     expectEndedInOrder(run);
     EXPECT_TRUE(bytesOf("results.bin") == before) << "results.bin changed";
 }
+
+// Whatever address space the program gets, it ends in order: it does not start at all (one line,
+// status 0, nothing written), or it plays and ends, on SIGTERM or for lack of memory, with its one
+// record exactly when it says "Game has finished."; never by a signal or an escaped exception.
+class ProgramUnderAnAddressSpaceLimit : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramUnderAnAddressSpaceLimit, EndsInOrderWithItsRecordOrWithoutStarting) {
+    if (testsupport::addressSpaceReservedUpFront()) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory";
+    }
+    const rlim_t limit = static_cast<rlim_t>(GetParam()) << 20;
+    ProgramRun run({}, headless(), RunOptions{{}, {{RLIMIT_AS, limit, limit}}});
+    if (run.waitForLine("Game has started.", START_TIMEOUT_MS)) {
+        run.send(SIGTERM);
+    }
+    ASSERT_TRUE(run.waitForEnd(END_TIMEOUT_MS)) << "the game did not end:\n" << run.output();
+    const std::string ended = run.howItEnded();
+    const std::string& out = run.output();
+    EXPECT_TRUE(ended == "exit 0" || ended == "exit 1") << ended << "\n" << out;
+    const bool started = out.find(GAME_STARTED) != std::string::npos;
+    const bool finished = out.find(GAME_FINISHED) != std::string::npos;
+    if (!started) {
+        EXPECT_EQ(ended, "exit 0") << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "more than one line without a game:\n" << out;
+    }
+    const std::string entries = readScore("results.bin");
+    EXPECT_EQ(entries.rfind(SEED_ENTRY, 0), 0u) << entries;
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), finished ? 2 : 1) << entries << "\n" << out;
+}
+
+// From below what the engine's start needs to what a whole game needs; under 36 MiB the loader
+// cannot map the libraries.
+INSTANTIATE_TEST_SUITE_P(MiB, ProgramUnderAnAddressSpaceLimit, ::testing::Values(36, 38, 40, 42, 44, 46, 48, 52, 64),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -113,6 +114,22 @@ TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFileWithinItsBound) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, WhatStandsAtThePath, ::testing::ValuesIn(PATH_CASES),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// The limit is a count of bytes like any other, up to the largest: one byte past it always tells
+// a file over it, however close the limit lies to where a count wraps.
+TEST(RegularFile, AnyLimitAtOrAboveTheFileReadsItWholeAndAnyBelowNone) {
+    testsupport::ScratchDir scratch;
+    const std::string bytes = allKindsOfBytes();
+    ASSERT_TRUE(writeFile(PROBE, bytes));
+    const std::size_t largest = std::numeric_limits<std::size_t>::max();
+    for (const std::size_t limit : {bytes.size(), bytes.size() + 1, READ_BLOCK * 3, largest - 1, largest}) {
+        const std::optional<std::string> read = readRegularFile(PROBE, limit);
+        EXPECT_TRUE(read && *read == bytes) << "limit " << limit;
+    }
+    for (const std::size_t limit : {std::size_t{0}, READ_BLOCK, bytes.size() - 1}) {
+        EXPECT_FALSE(readRegularFile(PROBE, limit)) << "limit " << limit;
+    }
+}
 
 namespace {
 

@@ -171,6 +171,14 @@ int openDescriptors() {
     return count - 1;
 }
 
+bool addressSpaceReservedUpFront() {
+#ifdef KORVELIN_LEAK_CHECK
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool limitAddressSpace(std::size_t headroom) {
 #ifdef KORVELIN_LEAK_CHECK
     (void)headroom;

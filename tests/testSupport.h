@@ -95,6 +95,10 @@ int openDescriptors();
 // allocator, so that a limit there would bound those reservations and not the program's use.
 bool limitAddressSpace(std::size_t headroom);
 
+// Whether this is the sanitizer build, whose programs reserve terabytes of address space up front,
+// so that no address-space limit can be set on them a little above what they use.
+bool addressSpaceReservedUpFront();
+
 // Captures standard output between construction and take().
 class CaptureStdout {
 public:

@@ -43,8 +43,9 @@ std::vector<Object*> pendingDestruction;
 // What the game saves when the process has to end before its tear-down; said once at most.
 std::function<void()> lastWords;
 bool outOfMemory = false;
-// Put aside by initialize and freed when an allocation fails in a frame, so that the record, the
-// tear-down and the last lines have room even under an address-space limit. A plain pointer:
+// Put aside by initialize (and by run, when an earlier run freed it) and freed when an allocation
+// fails in a frame, or when run returns, so that the record, the tear-down and the last lines have
+// room even under an address-space limit. A plain pointer:
 // nothing of the engine is left for the destructors that run at exit.
 const std::size_t MEMORY_RESERVE = 4 * 1024 * 1024;
 char* memoryReserve = nullptr;
@@ -93,17 +94,32 @@ void quitLibraries() {
     SDL_Quit();
 }
 
+// Taken before the game is built, where memory is most likely still there; a run after an earlier
+// one takes it again.
+// one takes it again. False when there is no room for it.
+bool keepMemoryReserve() {
+    if (memoryReserve == nullptr) {
+        memoryReserve = new (std::nothrow) char[MEMORY_RESERVE];
+    }
+    return memoryReserve != nullptr;
+}
+
 void freeMemoryReserve() {
     delete[] memoryReserve;
     memoryReserve = nullptr;
 }
 
-// Says the last words, if any are set, and forgets them, so that they are said once.
+// Says the last words, if any are set, and forgets them, so that they are said once. Said where
+// the program is already failing, so whatever they throw (memory that still runs short) ends
+// them and nothing else.
 void sayLastWords() {
     std::function<void()> words = std::move(lastWords);
     lastWords = nullptr;
     if (words) {
-        words();
+        try {
+            words();
+        } catch (...) {
+        }
     }
 }
 
@@ -132,6 +148,23 @@ void destroyPending() {
 
 bool Engine::initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                         int offsetY) {
+    try {
+        return start(title, width, height, fullscreen, offsetX, offsetY);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out part way (reading the font, say), or leaves no room for the reserve: every
+        // step taken is undone, as for a step that fails.
+        std::cout << "Out of memory" << std::endl;
+        Group* made = std::exchange(root, nullptr);
+        delete made;
+        Process::releaseTermination();
+        Window::close();
+        Text::closeFonts();
+        quitLibraries();
+        return false;
+    }
+}
+
+bool Engine::start(const std::string& title, int width, int height, bool fullscreen, int offsetX, int offsetY) {
     seedRandom(static_cast<unsigned int>(std::time(nullptr)));
     // The engine takes SIGINT and SIGTERM itself, with the hangup and the CPU-time limit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -182,8 +215,9 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
     static const bool endAtExitRegistered = std::atexit(endAtExit) == 0;
     (void)endAtExitRegistered;
     root = new Group("Scene root");
-    if (memoryReserve == nullptr) {
-        memoryReserve = new (std::nothrow) char[MEMORY_RESERVE];
+    // A game that has no room even for the reserve could not save its record when memory fails.
+    if (!keepMemoryReserve()) {
+        throw std::bad_alloc();
     }
     initialized = true;
     // Frames run one at a time (tests) measure from here; run() restarts the clock.
@@ -211,6 +245,8 @@ void Engine::deinitialize() {
     Process::releaseTermination();
     quitLibraries();
     freeMemoryReserve();
+    // A game that outlives the engine is no longer one to save at exit.
+    lastWords = nullptr;
     initialized = false;
     isRunning = false;
     timeDelta = 0.0;
@@ -226,6 +262,7 @@ void Engine::run() {
     timeDelta = 0.0;
     ticks = 0;
     totalTime = 0.0;
+    static_cast<void>(keepMemoryReserve());
     while (isRunning) {
         try {
             runFrame();
@@ -239,6 +276,8 @@ void Engine::run() {
             stop();
         }
     }
+    // The tear-down that follows has the reserve's room too.
+    freeMemoryReserve();
 }
 
 bool Engine::ranOutOfMemory() { return outOfMemory; }

@@ -18,23 +18,24 @@ public:
     Engine() = delete;
 
     // Starts SDL, SDL_ttf and SDL_image, reads the font, opens the window, creates the scene root
-    // and puts a reserve of memory aside for a run that memory fails (see run); false (with one
-    // diagnostic line, and nothing left started) when a step fails, when the font cannot be read,
-    // or when SDL found only a driver that shows no window (offscreen, dummy) and SDL_VIDEODRIVER
-    // did not name it. Until deinitialize, SIGHUP, SIGINT, SIGTERM and SIGXCPU end the main loop
-    // after the current frame, each unless it was ignored when initialize ran
-    // (Process::catchTermination).
+    // and puts a reserve of memory aside (see run); false (with one diagnostic line, and nothing
+    // left started) when a step fails, when the font cannot be read, when memory runs out or leaves
+    // no room for the reserve ("Out of memory"), or when SDL found only a driver that shows no
+    // window (offscreen, dummy) and SDL_VIDEODRIVER did not name it. Until deinitialize, SIGHUP,
+    // SIGINT, SIGTERM and SIGXCPU end the main loop after the current frame, each unless it was
+    // ignored when initialize ran (Process::catchTermination).
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
     // Destroys the objects awaiting destruction, then the scene root (not its children), forgets
     // the input root and the hovered object, frees the cached pictures and the fonts, closes the
     // window, puts back the signal actions found by initialize, shuts SDL_image, SDL_ttf and SDL
-    // down and frees the reserve of memory; nothing when not initialised.
+    // down, frees the reserve of memory and forgets the last words; nothing when not initialised.
     static void deinitialize();
     // The main loop; returns after the frame in which stop() was called, at once when not initialised.
-    // A frame that throws std::bad_alloc ends it too: the engine frees the reserve of memory that
-    // initialize put aside, prints "Out of memory", says the last words and stops the loop, so that
-    // the program is torn down as usual with room to do it.
+    // A frame that throws std::bad_alloc ends it too: the engine frees the reserve of memory,
+    // prints "Out of memory", says the last words and stops the loop, so that the program is torn
+    // down as usual with room to do it. The reserve is freed when it returns in any case, for the
+    // tear-down, and put aside again by the next run.
     static void run();
     // Whether the last run ended because an allocation failed in a frame (until the next run).
     static bool ranOutOfMemory();
@@ -61,13 +62,16 @@ public:
     static void destroyLater(Object* obj);
     // What must not be lost when the game cannot be torn down in order (an empty function:
     // nothing); replaces the words set before, and is said once at most. A frame that runs out of
-    // memory says them before run returns. A call of exit while they are set (the display library
-    // makes one when the display goes away) prints one line, says them and ends the process at
-    // once with status 1, running no destructor, since one could wait on the lost display.
+    // memory says them before run returns. Once an initialize has succeeded in this process, a call
+    // of exit while they are set (the display library makes one when the display goes away) prints
+    // one line, says them and ends the process at once with status 1, running no destructor, since
+    // one could wait on the lost display. deinitialize forgets them.
     static void setLastWords(std::function<void()> words);
 
 private:
     friend class Object;
+    // The steps of initialize, which undoes them should memory run out.
+    static bool start(const std::string& title, int width, int height, bool fullscreen, int offsetX, int offsetY);
     // Tests set the frame delta and the clock, and read the loop's state and the scaling of
     // random values.
     friend class EngineInspector;

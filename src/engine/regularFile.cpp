@@ -41,7 +41,9 @@ std::optional<std::string> readRegularFile(const char* path, std::size_t limit) 
     // The size that fstat gives is only a hint: a file may grow while it is read, and some
     // report 0 whatever they hold.
     for (;;) {
-        const std::size_t room = std::min(READ_BLOCK, limit + 1 - bytes.size());
+        // One byte past the limit tells a file over it; counted so that no limit wraps.
+        const std::size_t left = limit - bytes.size();
+        const std::size_t room = left >= READ_BLOCK ? READ_BLOCK : left + 1;
         const std::size_t held = bytes.size();
         bytes.resize(held + room);
         const ssize_t n = ::read(fd.get(), bytes.data() + held, room);

@@ -16,8 +16,8 @@
 // its open or its read as it would any other.
 
 // The file at path opened with flags, without waiting for a FIFO's writer or a device
-// (O_NONBLOCK), never becoming the terminal's controlling process, never left open in a child
-// after exec; empty, with errno set, on failure.
+// (O_NONBLOCK), never making a terminal the process's controlling terminal (O_NOCTTY), never
+// left open in a child after exec (O_CLOEXEC); empty, with errno set, on failure.
 FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 
 // A descriptor open for reading on the regular file at path, following links; empty, with

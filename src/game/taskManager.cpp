@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -193,8 +194,13 @@ void TaskManager::saveResult() {
     if (resultSaved) {
         return;
     }
-    resultSaved = true;
-    GameResult::appendResult(gameResult, RESULTS_PATH);
+    // Memory may run short even for the append, where the game is saved because it ran out: the
+    // next call tries again, the destructor's once the rest of the game has been freed.
+    try {
+        GameResult::appendResult(gameResult, RESULTS_PATH);
+        resultSaved = true;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficulty) {

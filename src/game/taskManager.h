@@ -89,7 +89,8 @@ public:
     ~TaskManager() override;
 
     // Appends the result record to "results.bin", once: later calls, the destructor's among them,
-    // do nothing, so a game whose record had to be saved early still leaves one entry.
+    // do nothing, so a game whose record had to be saved early still leaves one entry. An append
+    // that runs out of memory counts as not made, and the next call tries again.
     void saveResult();
 
     // One step of the timed work, once per frame of running game. The callbacks run inside
