@@ -37,7 +37,6 @@
 #include "testSupport.h"
 #include "text.h"
 #include "textInspector.h"
-#include "utils.h"
 #include "virus.h"
 #include "window.h"
 
@@ -392,43 +391,57 @@ void BM_Render30TextsFontOpenedEach(benchmark::State& state) {
 BENCHMARK(BM_Render30TextsFontOpenedEach)->Unit(benchmark::kMicrosecond);
 
 // A download named from word lists of one line each, as long as the argument (0: the game's own
-// lists): the name holds two such words, and its row in the file panel and its notice on the
-// ticker each render the whole of it. TEXT_FILE_LIMIT - 1 is the longest line the game reads;
-// 64 KiB - 1 the longest under a bound of 64 KiB.
+// lists), which the game reads through its gate at the download, as at the first one, and at
+// every one while a list holds no word: the name holds a word of each list, and its row in the
+// file panel and its notice on the ticker each render the whole of it. WORD_LIMIT is the longest
+// word the game keeps; a line of 60 KiB lies within the files' bound but is no word, so the name
+// is the stand-in.
 void BM_DownloadNamedFromOneLineLists(benchmark::State& state) {
     Session session;
-    FileInspector::forgetWordLists();
+    testsupport::ScratchDir scratch;
     const auto length = static_cast<std::size_t>(state.range(0));
     if (length > 0) {
-        FileInspector::setWordLists({std::string(length, 'm')}, {std::string(length, 'm')});
+        scratch.leaveOutOfRes("res/files/jmena");
+        std::filesystem::remove("res/files/pridavna");
+        for (const char* list : {"res/files/jmena", "res/files/pridavna"}) {
+            std::ofstream(list, std::ios::binary) << std::string(length, 'm') << '\n';
+        }
     }
     Folder downloads("Stažené");
-    auto* file = new File();
-    downloads.addFile(file);
-    const std::string notice = "Byl stažen nový soubor '" + file->getName() + "'";
     FileManager panel(640, 400);
     MovingTextManager ticker;
+    const auto notice = [](const std::string& name) { return "Byl stažen nový soubor '" + name + "'"; };
+    std::string name;
     for (auto _ : state) {
+        state.PauseTiming();
+        FileInspector::forgetWordLists();
+        state.ResumeTiming();
+        auto* file = new File();
+        downloads.addFile(file);
+        name = file->getName();
         panel.display(&downloads);
-        ticker.addText(notice, 1, Color(255, 255, 255, 255));
+        ticker.addText(notice(name), 1, Color(255, 255, 255, 255));
         state.PauseTiming();
         ticker.clear();
+        downloads.removeFile(name);
+        delete file;
         state.ResumeTiming();
     }
-    // What the two textures hold while the file is listed and its notice is on the ticker.
+    // What the two textures of the last download hold while it is listed and its notice is on
+    // the ticker.
     std::size_t pixels = 0;
-    for (const std::string& shown : {file->getName(), notice}) {
+    for (const std::string& shown : {name, notice(name)}) {
         const Text text(shown, 1.0, Color(255, 255, 255, 255), 0);
         pixels += static_cast<std::size_t>(text.getWidth()) * static_cast<std::size_t>(text.getHeight());
     }
-    state.counters["name_bytes"] = static_cast<double>(file->getName().size());
+    state.counters["name_bytes"] = static_cast<double>(name.size());
     state.counters["textures_MiB"] = static_cast<double>(pixels * 4) / (1 << 20);
     FileInspector::forgetWordLists();
 }
 BENCHMARK(BM_DownloadNamedFromOneLineLists)
     ->Arg(0)
-    ->Arg(static_cast<std::int64_t>(TEXT_FILE_LIMIT) - 1)
-    ->Arg(64 * 1024 - 1)
+    ->Arg(static_cast<std::int64_t>(WORD_LIMIT))
+    ->Arg(60 * 1024)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DiskChangeRecount(benchmark::State& state) {

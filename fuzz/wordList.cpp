@@ -18,33 +18,31 @@ namespace {
 const char* const FALLBACK_ADJECTIVE = "nový";
 const char* const FALLBACK_NOUN = "soubor";
 
-// The entries must give the file back when each is followed by its line break: LF, or CR LF
-// with the CR not kept in the entry; only a non-empty last entry may lack a break.
+// The entries must be the file's lines that are words, in order: the file cut at each LF, a CR
+// before the LF no part of its line, a last line without a break counted unless it is empty, and
+// every line longer than WORD_LIMIT bytes left out.
 void checkEntries(const std::string& file, const std::vector<std::string>& entries) {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& entry = entries[i];
-        if (entry.find('\n') != std::string::npos) {
-            fuzzsupport::fail("entry " + std::to_string(i) + " holds a line feed");
+    std::size_t next = 0;
+    for (std::size_t pos = 0; pos < file.size();) {
+        const std::size_t lineFeed = file.find('\n', pos);
+        const std::size_t end = lineFeed == std::string::npos ? file.size() : lineFeed;
+        std::size_t length = end - pos;
+        if (lineFeed != std::string::npos && length > 0 && file[end - 1] == '\r') {
+            --length;
         }
-        if (file.compare(pos, entry.size(), entry) != 0) {
-            fuzzsupport::fail("entry " + std::to_string(i) + " is not the file's text");
-        }
-        pos += entry.size();
-        if (pos == file.size()) {
-            if (i + 1 != entries.size() || entry.empty()) {
-                fuzzsupport::fail("an entry past the end of the file");
+        if (length <= WORD_LIMIT) {
+            if (next == entries.size()) {
+                fuzzsupport::fail("no entry for the line at byte " + std::to_string(pos));
             }
-        } else if (file[pos] == '\n' && (entry.empty() || entry.back() != '\r')) {
-            pos += 1;
-        } else if (file.compare(pos, 2, "\r\n") == 0) {
-            pos += 2;
-        } else {
-            fuzzsupport::fail("entry " + std::to_string(i) + " ends before its line break");
+            if (entries[next] != file.substr(pos, length)) {
+                fuzzsupport::fail("entry " + std::to_string(next) + " is not the line at byte " + std::to_string(pos));
+            }
+            ++next;
         }
+        pos = end + 1;
     }
-    if (pos != file.size()) {
-        fuzzsupport::fail("the file goes on after the last entry");
+    if (next != entries.size()) {
+        fuzzsupport::fail("entry " + std::to_string(next) + " comes after the file's last line");
     }
 }
 

@@ -329,6 +329,8 @@ TEST(FileComparator, OrdersNamesByUnsignedBytesWithCase) {
 }
 
 TEST(WordList, SplitsLinesLikeTheFileFormatSays) {
+    const std::string word(WORD_LIMIT, 'm');
+    const std::string longer(WORD_LIMIT + 1, 'm');
     struct Case {
         std::string text;
         std::vector<std::string> entries;
@@ -343,10 +345,17 @@ TEST(WordList, SplitsLinesLikeTheFileFormatSays) {
         {"\n", {""}},
         {" mezera \n", {" mezera "}},
         {"a\rb\n", {"a\rb"}},
+        // A line longer than WORD_LIMIT bytes, its break not counted, is no word.
+        {word + "\n" + longer + "\nb\n", {word, "b"}},
+        {word + "\r\n" + longer + "\r\nb", {word, "b"}},
+        {"a\n" + longer, {"a"}},
+        {word + "\r", {}},
+        {longer + "\n" + longer + "\r\n" + std::string(64 * 1024, 'm'), {}},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
-        EXPECT_EQ(readWordList(in), c.entries) << testing::PrintToString(c.text);
+        EXPECT_EQ(readWordList(in), c.entries)
+            << "case " << &c - cases << ": " << testing::PrintToString(c.text.substr(0, 300));
     }
 }
 

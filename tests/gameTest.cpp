@@ -1620,7 +1620,7 @@ std::string comparableOutput(const std::string& output) {
 }
 
 // What stands at the path in place of the file.
-enum class InPlace { NOTHING, FIFO, SPARSE_4_GIB, ENDLESS_FILE };
+enum class InPlace { NOTHING, FIFO, SPARSE_4_GIB, ENDLESS_FILE, ONE_LINE_OF_60_KIB };
 
 // /proc/self/pagemap is a regular file whose size reads 0 and which reads on and on: 8 bytes for
 // every page of the reader's address space, whichever process reads it.
@@ -1639,6 +1639,8 @@ bool putInPlace(InPlace what, const std::string& path) {
     }
     case InPlace::ENDLESS_FILE:
         return symlink(ENDLESS_FILE, path.c_str()) == 0;
+    case InPlace::ONE_LINE_OF_60_KIB:
+        return static_cast<bool>(std::ofstream(path, std::ios::binary) << std::string(60 * 1024, 'm') << '\n');
     }
     return false;
 }
@@ -1744,6 +1746,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacedFile{"PictureByAFifo", "res/folderOpen.png", InPlace::FIFO,
                                    "Error while loading res/folderOpen.png"}),
     [](const ::testing::TestParamInfo<ReplacedFile>& info) { return std::string(info.param.name); });
+
+namespace {
+
+std::string withoutLine(const std::string& output, const std::string& line) {
+    std::istringstream in(output);
+    std::string kept;
+    for (std::string each; std::getline(in, each);) {
+        if (each != line) {
+            kept += each + "\n";
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+// A word list of one line of 60 KiB is read, since it lies within the files' bound, but holds no
+// word: the game names its downloads with the stand-in word as without the list, and only the
+// line of a missing file is not printed.
+TEST(WordListOfOneLongLine, PlaysAsWithoutTheList) {
+    const std::string missingLine = "Soubor nejde otevrit";
+    for (const char* path : {"res/files/jmena", "res/files/pridavna"}) {
+        SCOPED_TRACE(path);
+        const Played put = playWith(path, InPlace::ONE_LINE_OF_60_KIB);
+        ASSERT_EQ(put.reached, ENDED) << describePlayed(put.reached) << "\n" << put.output;
+        const Played missing = playWith(path, InPlace::NOTHING);
+        ASSERT_EQ(missing.reached, ENDED) << describePlayed(missing.reached) << "\n" << missing.output;
+
+        EXPECT_EQ(testsupport::countLines(put.output, missingLine), 0) << put.output;
+        EXPECT_GT(testsupport::countLines(missing.output, missingLine), 0) << missing.output;
+        EXPECT_EQ(put.output, withoutLine(missing.output, missingLine));
+        EXPECT_EQ(std::count(put.records.begin(), put.records.end(), '\n'), 1) << put.records;
+        EXPECT_EQ(put.records, missing.records);
+        EXPECT_TRUE(put.frame == missing.frame) << "the frame with the download differs from the one without the list";
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Every text the player reads, reached by playing the game and compared byte for byte. Each

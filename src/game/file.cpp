@@ -78,22 +78,41 @@ int rightPermissions(File::Type type) { return type == File::EXECUTABLE ? 755 : 
 std::vector<std::string> readWordList(std::istream& in) {
     std::vector<std::string> entries;
     std::string line;
+    bool begun = false;
+    bool tooLong = false;
+    // A CR is held back until the next byte shows whether it ends the line, so that a line of
+    // WORD_LIMIT bytes with a CR LF break is kept and no more than WORD_LIMIT bytes are held.
+    bool heldCr = false;
+    const auto keep = [&](char c) {
+        if (line.size() == WORD_LIMIT) {
+            tooLong = true;
+        } else if (!tooLong) {
+            line.push_back(c);
+        }
+    };
     char c;
-    bool pending = false;
     while (in.get(c)) {
         if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
+            if (!tooLong) {
+                entries.push_back(line);
             }
-            entries.push_back(line);
             line.clear();
-            pending = false;
-        } else {
-            line.push_back(c);
-            pending = true;
+            begun = tooLong = heldCr = false;
+            continue;
+        }
+        begun = true;
+        if (heldCr) {
+            keep('\r');
+        }
+        heldCr = c == '\r';
+        if (!heldCr) {
+            keep(c);
         }
     }
-    if (pending) {
+    if (heldCr) {
+        keep('\r');
+    }
+    if (begun && !tooLong) {
         entries.push_back(line);
     }
     return entries;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -94,7 +95,14 @@ struct FileComparator {
 // (755); a download starts with them, and the sorting count checks every sorted file for them.
 int rightPermissions(File::Type type);
 
-// The entries of a word list: one per line, LF or CR LF; a last line without a break counts.
+// The most bytes a word of a list may hold, far above the game's own longest (15 bytes): a name
+// holds one word of each list and is rendered whole, in its file-panel row and its ticker notice,
+// so the length of its words sets what a download costs in time and textures.
+constexpr std::size_t WORD_LIMIT = 128;
+
+// The entries of a word list: one per line, LF or CR LF (the CR no part of the entry); a last line
+// without a break counts. A line longer than WORD_LIMIT bytes is no word and is left out, and no
+// more than WORD_LIMIT bytes of it are held.
 std::vector<std::string> readWordList(std::istream& in);
 
 // Draws an adjective, then a noun, and joins them with a blank. An empty list stands in

@@ -9,10 +9,10 @@
 #include "color.h"
 
 // The most bytes the game reads of settings.txt or of a word list; a larger file counts as
-// missing. Twice the larger of the game's own lists: a name holds a whole line of each list and is
-// rendered whole, so two lists of one line at this bound already cost a download tens of
-// milliseconds and tens of MiB of textures (BM_DownloadNamedFromOneLineLists).
-constexpr std::size_t TEXT_FILE_LIMIT = 8 * 1024;
+// missing. Far above any real one (the game's own lists hold 2.8 and 3.7 KiB): what a name costs
+// to render is bounded by WORD_LIMIT (file.h), and reading two lists of one 60 KiB line each
+// costs a download under a millisecond (BM_DownloadNamedFromOneLineLists).
+constexpr std::size_t TEXT_FILE_LIMIT = 64 * 1024;
 
 class Disk;
 class File;
