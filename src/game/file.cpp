@@ -45,8 +45,8 @@ std::string pickWord(const std::vector<std::string>& words, const char* fallback
 }
 
 // Reads a list from its file while it holds nothing. False when the file cannot be read, is no
-// regular file or is larger than TEXT_FILE_LIMIT; a file that opens but gives no entries leaves the list empty, to be tried
-// again next time.
+// regular file or is larger than TEXT_FILE_LIMIT; a file that opens but gives no entries leaves
+// the list empty, to be tried again next time.
 bool readWhileEmpty(std::vector<std::string>& list, const char* path) {
     if (!list.empty()) {
         return true;
