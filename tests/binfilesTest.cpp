@@ -376,7 +376,9 @@ TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
         const auto type = std::filesystem::symlink_status(PATH).type();
         const auto mode = modeOf(PATH);
         const Bytes bytes = type == std::filesystem::file_type::regular ? readBytes(PATH) : Bytes();
+        const int descriptors = testsupport::openDescriptors();
         EXPECT_FALSE(writeScore(ZERO_RECORD, PATH));
+        EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "the refusal left a descriptor open";
         EXPECT_EQ(std::filesystem::symlink_status(PATH).type(), type);
         EXPECT_EQ(modeOf(PATH), mode);
         if (type == std::filesystem::file_type::regular) {
@@ -388,6 +390,17 @@ TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
     testsupport::ScratchDir scratch;
     EXPECT_FALSE(writeScore(ZERO_RECORD, "no-such-folder/results.bin"));
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// The writer's opens (the probe, the file it makes, the file it reopens for writing) are all
+// closed again, on the first write and on an append alike.
+TEST(Binfiles, AppendsLeaveNoDescriptorOpen) {
+    testsupport::ScratchDir scratch;
+    const int descriptors = testsupport::openDescriptors();
+    ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+    EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "the first write left a descriptor open";
+    ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+    EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "the append left a descriptor open";
 }
 
 // Any write bit makes the file writable, not only the owner's: a score file shared through its
