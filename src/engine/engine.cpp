@@ -45,8 +45,8 @@ std::function<void()> lastWords;
 bool outOfMemory = false;
 // Put aside by initialize (and by run, when an earlier run freed it) and freed when an allocation
 // fails in a frame, or when run returns, so that the record, the tear-down and the last lines have
-// room even under an address-space limit. A plain pointer:
-// nothing of the engine is left for the destructors that run at exit.
+// room even under an address-space limit. A plain pointer: nothing of the engine is left for the
+// destructors that run at exit.
 const std::size_t MEMORY_RESERVE = 4 * 1024 * 1024;
 char* memoryReserve = nullptr;
 
@@ -95,7 +95,6 @@ void quitLibraries() {
 }
 
 // Taken before the game is built, where memory is most likely still there; a run after an earlier
-// one takes it again.
 // one takes it again. False when there is no room for it.
 bool keepMemoryReserve() {
     if (memoryReserve == nullptr) {

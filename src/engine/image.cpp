@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <climits>
 #include <cstddef>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,8 @@ namespace {
 
 // Far above any picture of the game's (each under 100 KiB); a larger file is refused unread.
 const std::size_t PICTURE_LIMIT = 32 * 1024 * 1024;
+// SDL's memory streams count their size in an int.
+static_assert(PICTURE_LIMIT <= static_cast<std::size_t>(INT_MAX));
 
 // The picture as IMG_Load decodes it, the path's extension the hint for a format without a
 // signature, but read from a regular file alone, through readRegularFile; null as for a file that

@@ -31,7 +31,7 @@ FileDescriptor openRegularFile(const char* path) {
 }
 
 std::optional<std::string> readRegularFile(const char* path, std::size_t limit) {
-    const FileDescriptor fd = openRegularFile(path);
+    const FileDescriptor fd = openFile(path, O_RDONLY);
     struct stat st;
     if (!fd.regularFile(st) || static_cast<std::uintmax_t>(st.st_size) > limit) {
         return std::nullopt;

@@ -14,6 +14,8 @@ namespace {
 // Far above any font a game would ship (DejaVu Sans is under 1 MiB); a larger file is no font of
 // ours and is refused rather than read.
 const std::size_t FONT_LIMIT = 32 * 1024 * 1024;
+// SDL's memory streams count their size in an int.
+static_assert(FONT_LIMIT <= static_cast<std::size_t>(INT_MAX));
 // The size at which loadFont tries the font.
 const int PROBE_POINTS = 12;
 
@@ -139,8 +141,7 @@ void Text::render() {
 bool Text::loadFont() {
     closeFonts();
     std::optional<std::string> bytes = readRegularFile(FONT_PATH, FONT_LIMIT);
-    // SDL's memory streams count their size in an int.
-    if (!bytes || bytes->size() > static_cast<std::size_t>(INT_MAX) || !openFont(*bytes, PROBE_POINTS)) {
+    if (!bytes || !openFont(*bytes, PROBE_POINTS)) {
         return false;
     }
     store = new FontStore{std::move(*bytes), {}};

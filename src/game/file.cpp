@@ -77,43 +77,15 @@ int rightPermissions(File::Type type) { return type == File::EXECUTABLE ? 755 : 
 
 std::vector<std::string> readWordList(std::istream& in) {
     std::vector<std::string> entries;
-    std::string line;
-    bool begun = false;
-    bool tooLong = false;
-    // A CR is held back until the next byte shows whether it ends the line, so that a line of
-    // WORD_LIMIT bytes with a CR LF break is kept and no more than WORD_LIMIT bytes are held.
-    bool heldCr = false;
-    const auto keep = [&](char c) {
-        if (line.size() == WORD_LIMIT) {
-            tooLong = true;
-        } else if (!tooLong) {
-            line.push_back(c);
+    // getline gives every line that holds a byte or ends in a break, so a break at the end of the
+    // file adds nothing; it ends at the end of the file only for a last line without a break.
+    for (std::string line; std::getline(in, line);) {
+        if (!in.eof() && !line.empty() && line.back() == '\r') {
+            line.pop_back();
         }
-    };
-    char c;
-    while (in.get(c)) {
-        if (c == '\n') {
-            if (!tooLong) {
-                entries.push_back(line);
-            }
-            line.clear();
-            begun = tooLong = heldCr = false;
-            continue;
+        if (line.size() <= WORD_LIMIT) {
+            entries.push_back(line);
         }
-        begun = true;
-        if (heldCr) {
-            keep('\r');
-        }
-        heldCr = c == '\r';
-        if (!heldCr) {
-            keep(c);
-        }
-    }
-    if (heldCr) {
-        keep('\r');
-    }
-    if (begun && !tooLong) {
-        entries.push_back(line);
     }
     return entries;
 }

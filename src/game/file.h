@@ -101,8 +101,7 @@ int rightPermissions(File::Type type);
 constexpr std::size_t WORD_LIMIT = 128;
 
 // The entries of a word list: one per line, LF or CR LF (the CR no part of the entry); a last line
-// without a break counts. A line longer than WORD_LIMIT bytes is no word and is left out, and no
-// more than WORD_LIMIT bytes of it are held.
+// without a break counts. A line longer than WORD_LIMIT bytes is no word and is left out.
 std::vector<std::string> readWordList(std::istream& in);
 
 // Draws an adjective, then a noun, and joins them with a blank. An empty list stands in
