@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -103,10 +105,16 @@ TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFileWithinItsBound) {
     ASSERT_EQ(bytes.has_value(), c.read);
     if (bytes) {
         EXPECT_TRUE(*bytes == c.bytes) << "read " << bytes->size() << " bytes of " << c.bytes.size();
+        // The bytes and the one that told the file's end, or a string's own smallest room.
+        EXPECT_LE(bytes->capacity(), std::max(bytes->size() + 1, std::string().capacity()));
     }
     {
-        const FileDescriptor fd = openRegularFile(PROBE);
+        std::uintmax_t size = 0;
+        const FileDescriptor fd = openRegularFile(PROBE, size);
         EXPECT_EQ(fd.valid(), c.opened);
+        if (c.read) {
+            EXPECT_EQ(size, c.bytes.size());
+        }
         EXPECT_EQ(testsupport::openDescriptors(), before + (c.opened ? 1 : 0));
     }
     EXPECT_EQ(testsupport::openDescriptors(), before) << "openRegularFile left a descriptor open";
@@ -114,6 +122,88 @@ TEST_P(WhatStandsAtThePath, GateReadsOnlyARegularFileWithinItsBound) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, WhatStandsAtThePath, ::testing::ValuesIn(PATH_CASES),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Two owners, a of one descriptor and b of another, and what an act on them leaves: what each
+// holds then and whether b's descriptor is still open (a's is, in every case, until the owners
+// go).
+enum class Holds { NOTHING, A_S, B_S };
+
+struct OwnerCase {
+    const char* name;
+    void (*act)(FileDescriptor& a, std::optional<FileDescriptor>& b);
+    Holds a;
+    Holds b;
+    bool bsOpen;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
+class DescriptorOwners : public ::testing::TestWithParam<OwnerCase> {};
+
+bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+}  // namespace
+
+TEST_P(DescriptorOwners, CloseExactlyWhatNoOwnerHoldsAnyMore) {
+    const OwnerCase& c = GetParam();
+    const int before = testsupport::openDescriptors();
+    int aFd = -1;
+    int bFd = -1;
+    {
+        FileDescriptor a(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        std::optional<FileDescriptor> b(std::in_place, ::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        aFd = a.get();
+        bFd = b->get();
+        ASSERT_TRUE(a.valid() && b->valid());
+        c.act(a, b);
+        const auto held = [aFd, bFd](Holds h) { return h == Holds::A_S ? aFd : h == Holds::B_S ? bFd : -1; };
+        EXPECT_EQ(a.get(), held(c.a));
+        EXPECT_EQ(a.valid(), c.a != Holds::NOTHING);
+        EXPECT_EQ(b ? b->get() : -1, held(c.b));
+        EXPECT_TRUE(isOpen(aFd));
+        EXPECT_EQ(isOpen(bFd), c.bsOpen);
+    }
+    // Only a descriptor given up by its owner outlives the owners.
+    const bool givenUp = c.bsOpen && c.b == Holds::NOTHING;
+    EXPECT_FALSE(isOpen(aFd));
+    EXPECT_EQ(isOpen(bFd), givenUp);
+    if (givenUp) {
+        ::close(bFd);
+    }
+    EXPECT_EQ(testsupport::openDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DescriptorOwners,
+    ::testing::Values(
+        OwnerCase{"OneDestroyed", [](FileDescriptor&, std::optional<FileDescriptor>& b) { b.reset(); }, Holds::A_S,
+                  Holds::NOTHING, false},
+        OwnerCase{"MovedIntoANewOwner",
+                  [](FileDescriptor& a, std::optional<FileDescriptor>& b) {
+                      b.reset();
+                      b.emplace(std::move(a));
+                  },
+                  Holds::NOTHING, Holds::A_S, false},
+        OwnerCase{"MovedOverAnotherOwner",
+                  [](FileDescriptor& a, std::optional<FileDescriptor>& b) { *b = std::move(a); }, Holds::NOTHING,
+                  Holds::A_S, false},
+        OwnerCase{"MovedOverItself",
+                  [](FileDescriptor& a, std::optional<FileDescriptor>&) {
+                      FileDescriptor& same = a;
+                      a = std::move(same);
+                  },
+                  Holds::A_S, Holds::B_S, true},
+        OwnerCase{"EmptyOwnerMovedOverIt",
+                  [](FileDescriptor&, std::optional<FileDescriptor>& b) { *b = FileDescriptor(); }, Holds::A_S,
+                  Holds::NOTHING, false},
+        OwnerCase{"Reset", [](FileDescriptor&, std::optional<FileDescriptor>& b) { b->reset(); }, Holds::A_S,
+                  Holds::NOTHING, false},
+        OwnerCase{"Released",
+                  [](FileDescriptor&, std::optional<FileDescriptor>& b) { static_cast<void>(b->release()); },
+                  Holds::A_S, Holds::NOTHING, true}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
 
 // The limit is a count of bytes like any other, up to the largest: one byte past it always tells
 // a file over it, however close the limit lies to where a count wraps.
@@ -229,3 +319,58 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"RegularFileThatIsNoFont", [] { return writeFile(FONT, "no font at all"); }, false},
         FontCase{"Fifo", [] { return mkfifo(FONT, 0644) == 0; }, false}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A file of the game's copied to its path and padded with zeros, which neither the font library
+// nor the picture library reads, to size bytes: the bound alone decides whether the game takes it.
+struct PaddedCase {
+    const char* name;
+    const char* path;
+    std::uintmax_t size;
+    const char* output;  // what starting the engine and showing PICTURE print
+};
+
+void PrintTo(const PaddedCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const PICTURE = "res/folder.png";
+// The bound of a picture's file and of the font's.
+const std::uintmax_t FILE_BOUND = 32 * 1024 * 1024;
+
+class PaddedFile : public ::testing::TestWithParam<PaddedCase> {
+protected:
+    void SetUp() override {
+        const PaddedCase& c = GetParam();
+        scratch.leaveOutOfRes(c.path);
+        std::error_code ec;
+        std::filesystem::copy_file(std::string(KORVELIN_SOURCE_DIR) + "/" + c.path, c.path, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        std::filesystem::resize_file(c.path, c.size, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+
+    testsupport::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_P(PaddedFile, IsTakenUpToItsBoundAndRefusedAsAMissingOnePastIt) {
+    testsupport::CaptureStdout out;
+    {
+        testsupport::HeadlessEngine engine;
+        if (engine.opened()) {
+            const Image shown(PICTURE, 0, 0);
+            Image::freeCache();
+        }
+    }
+    EXPECT_EQ(out.take(), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaddedFile,
+    ::testing::Values(PaddedCase{"FontAtItsBound", FONT, FILE_BOUND, "load new texture\n"},
+                      PaddedCase{"FontPastItsBound", FONT, FILE_BOUND + 1, "SDL_ttf Error: Couldn't open res/font.ttf\n"},
+                      PaddedCase{"PictureAtItsBound", PICTURE, FILE_BOUND, "load new texture\n"},
+                      PaddedCase{"PicturePastItsBound", PICTURE, FILE_BOUND + 1,
+                                 "load new texture\nError while loading res/folder.png\n"}),
+    [](const ::testing::TestParamInfo<PaddedCase>& info) { return std::string(info.param.name); });
