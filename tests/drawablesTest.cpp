@@ -271,6 +271,58 @@ TEST_F(DrawablesInWindow, PicturesAreLoadedOncePerPath) {
 
 namespace {
 
+// A picture file at "probe" and whether the game shows it: only a PNG whose header names no more
+// pixels than the 1280 x 720 window holds is decoded; any other loads nothing, as a missing file.
+struct PictureCase {
+    const char* name;
+    int width;
+    int height;
+    int (*save)(SDL_Surface* picture, const char* path);
+    bool shown;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureAtItsPath : public DrawablesInWindow, public ::testing::WithParamInterface<PictureCase> {};
+
+int savePng(SDL_Surface* picture, const char* path) { return IMG_SavePNG(picture, path); }
+// The picture library would decode it too, known by its signature.
+int saveBmp(SDL_Surface* picture, const char* path) { return SDL_SaveBMP(picture, path); }
+
+}  // namespace
+
+TEST_P(PictureAtItsPath, OnlyAPngWithinItsPixelsIsShown) {
+    const PictureCase& c = GetParam();
+    testsupport::ScratchDir dir;
+    SurfacePtr picture(SDL_CreateRGBSurface(0, c.width, c.height, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF));
+    ASSERT_TRUE(picture);
+    SDL_FillRect(picture.get(), nullptr, SDL_MapRGBA(picture->format, 10, 20, 30, 255));
+    ASSERT_EQ(c.save(picture.get(), "probe"), 0) << SDL_GetError();
+
+    testsupport::CaptureStdout capture;
+    {
+        Image shown("probe", 0, 0);
+        EXPECT_EQ(DrawableInspector(shown).hasTexture(), c.shown);
+        EXPECT_EQ(shown.getWidth(), c.shown ? c.width : 0);
+        EXPECT_EQ(shown.getHeight(), c.shown ? c.height : 0);
+    }
+    EXPECT_EQ(capture.take(), c.shown ? "load new texture\n" : "load new texture\nError while loading probe\n");
+    EXPECT_EQ(ImageInspector::cacheSize(), c.shown ? 1u : 0u);
+    Image::freeCache();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PictureAtItsPath,
+                         ::testing::Values(PictureCase{"AsLargeAsTheWindow", 1280, 720, savePng, true},
+                                           PictureCase{"AsLargeAsTheWindowTurned", 720, 1280, savePng, true},
+                                           PictureCase{"OneRowMoreThanTheWindow", 1280, 721, savePng, false},
+                                           PictureCase{"OneColumnMoreThanTheWindowTurned", 721, 1280, savePng, false},
+                                           PictureCase{"AStripOfAsManyPixels", 1280 * 720, 1, savePng, true},
+                                           PictureCase{"AStripOfOnePixelMore", 1280 * 720 + 1, 1, savePng, false},
+                                           PictureCase{"NoPng", 4, 3, saveBmp, false}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 struct SetterCase {
     const char* name;
     int width;

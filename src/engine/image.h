@@ -9,8 +9,9 @@
 // A PNG picture at its natural size. The first Image of a path loads the picture into the
 // process-wide cache, and every Image of that path draws the cached texture, which stays valid
 // until freeCache (Engine::deinitialize); no Image is drawn after that. A path that names no
-// regular file (a FIFO, a folder), or one too large to be a picture of the game's, loads nothing,
-// as a missing one.
+// regular file (a FIFO, a folder), or a file that is no PNG, is too large to be a picture of the
+// game's or names more pixels in its header than the 1280 x 720 window holds, loads nothing, as a
+// missing one.
 class Image : public Drawable {
 public:
     // width and height are ignored: the size always comes from the picture.

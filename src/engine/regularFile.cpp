@@ -60,7 +60,7 @@ bool readOn(const FileDescriptor& fd, std::string& bytes, std::size_t most, std:
             return false;
         }
         if (n == 0) {
-            // The size was no size (a file of /proc gives 0), or the file changed while it was read.
+            // The size was none (a file of /proc gives 0), or the file changed while it was read.
             if (bytes.capacity() > bytes.size() + 1) {
                 bytes.shrink_to_fit();
             }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "drawableInspector.h"
 #include "endlessReads.h"
+#include "image.h"
 #include "regularFile.h"
 #include "testSupport.h"
 
@@ -81,3 +85,75 @@ INSTANTIATE_TEST_SUITE_P(Table, FileThatReadsOn,
                                            ReadOnCase{"EmptyToTheBound", 0, LIMIT, true},
                                            ReadOnCase{"EmptyWithoutEnd", 0, WITHOUT_END, false}),
                          [](const ::testing::TestParamInfo<ReadOnCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The picture loader's bound on a file, and the PNG signature with the IHDR chunk, which holds the
+// picture's size: all that a picture refused for its header may be read of.
+const std::uintmax_t PICTURE_LIMIT = 32 * 1024 * 1024;
+const std::size_t PNG_HEAD_SIZE = 8 + 4 + 4 + 13 + 4;
+
+// The signature and the start of an IHDR chunk naming width x height, without the rest.
+std::string pngHead(std::uint32_t width, std::uint32_t height) {
+    std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            head.push_back(static_cast<char>(side >> shift & 0xFF));
+        }
+    }
+    return head;
+}
+
+// A picture file at PROBE that reads on past its end without end, and how far the game reads it.
+struct PictureCase {
+    const char* name;
+    bool (*make)();
+    std::uintmax_t mostRead;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureThatReadsOn : public InScratch, public ::testing::WithParamInterface<PictureCase> {};
+
+}  // namespace
+
+// Whatever follows its header, a picture whose header names more pixels than the game draws is
+// refused as a missing one once the header is read; one within them is read no further than the
+// byte past its file's bound.
+TEST_P(PictureThatReadsOn, IsRefusedAsAMissingOneReadNoFurtherThanItsBound) {
+    const PictureCase& c = GetParam();
+    ASSERT_TRUE(c.make()) << "cannot make " << c.name;
+    const int status = testsupport::inChildWithin(READ_DEADLINE_MS, [&c] {
+        testsupport::HeadlessEngine engine;
+        if (!engine.opened() || !endlessreads::readOnPast(PROBE, WITHOUT_END)) {
+            return 1;
+        }
+        testsupport::CaptureStdout out;
+        {
+            const Image shown(PROBE, 0, 0);
+            EXPECT_FALSE(DrawableInspector(shown).hasTexture());
+        }
+        EXPECT_EQ(out.take(), std::string("load new texture\nError while loading ") + PROBE + "\n");
+        EXPECT_LE(endlessreads::bytesGiven(), c.mostRead);
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << (status == testsupport::CHILD_HUNG ? "the load hung" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureThatReadsOn,
+    ::testing::Values(PictureCase{"HeaderOfGigapixels", [] { return writeFile(PROBE, pngHead(30000, 30000)); },
+                                  PNG_HEAD_SIZE},
+                      // 2^32 pixels: 0 in a count of 32 bits.
+                      PictureCase{"HeaderOfPixelsPastA32BitCount", [] { return writeFile(PROBE, pngHead(65536, 65536)); },
+                                  PNG_HEAD_SIZE},
+                      PictureCase{"HeaderOfOnePixelMoreThanTheWindow",
+                                  [] { return writeFile(PROBE, pngHead(1, 1280 * 720 + 1)); }, PNG_HEAD_SIZE},
+                      PictureCase{"TheGamesPicture",
+                                  [] {
+                                      std::error_code ec;
+                                      return std::filesystem::copy_file(
+                                          std::string(KORVELIN_SOURCE_DIR) + "/res/folder.png", PROBE, ec);
+                                  },
+                                  PICTURE_LIMIT + 1}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
