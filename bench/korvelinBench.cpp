@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sys/resource.h>
 
@@ -26,10 +27,12 @@
 #include "folder.h"
 #include "game.h"
 #include "gameInspector.h"
+#include "image.h"
 #include "group.h"
 #include "messageWindow.h"
 #include "movingTextManager.h"
 #include "rectangle.h"
+#include "regularFile.h"
 #include "scoreFiles.h"
 #include "sdlHandles.h"
 #include "taskManager.h"
@@ -507,6 +510,85 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A picture file, made at the benchmark's start, of the kind that the argument names.
+enum PictureKind { GAMES_OWN, HEADER_PAST_THE_BOUND, CUT_SHORT_AT_THE_BOUND, CUT_SHORT_PAST_THE_BOUND_DECODED };
+
+// A PNG of width x height pixels of noise, which hardly compresses, cut to the given share of its
+// bytes and, when tallAs is not 0, with an IHDR that names tallAs rows, as though the file were
+// cut short after its first height rows. Its path, or "" when it cannot be made.
+std::string cutShortPng(const char* path, int width, int height, double share, std::uint32_t tallAs) {
+    SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!picture) {
+        return "";
+    }
+    auto* pixels = static_cast<Uint8*>(picture->pixels);
+    Uint32 noise = 1;
+    for (int i = 0; i < picture->pitch * height; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        pixels[i] = static_cast<Uint8>(noise >> 16);
+    }
+    std::optional<std::string> saved;
+    if (IMG_SavePNG(picture.get(), path) != 0 || !(saved = readRegularFile(path, 1u << 30))) {
+        return "";
+    }
+    std::string& bytes = *saved;
+    if (tallAs != 0) {
+        // IHDR's height lies at bytes 20 to 23, most significant first; its CRC, over the type
+        // and the data, at bytes 29 to 32.
+        for (int i = 0; i < 4; ++i) {
+            bytes[20 + i] = static_cast<char>(tallAs >> (24 - 8 * i) & 0xFF);
+        }
+        const Uint32 crc = SDL_crc32(0, bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) {
+            bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i) & 0xFF);
+        }
+    }
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * share));
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// One load of a picture that is not in the cache, as a failed one never is: the game prints its
+// line and tries again at the next Image of its path, one for each row of the file panel that
+// shows a file of its kind, say. GAMES_OWN: the game's folder.png, taken out of the cache again
+// after each load; HEADER_PAST_THE_BOUND: a PNG whose header names 16000 x 16000 pixels and whose
+// data ends after 64 of its rows, refused for its header; CUT_SHORT_AT_THE_BOUND: a PNG of 1280 x
+// 720 pixels (as many as the bound lets) cut after half its bytes, decoded as far as it goes and
+// then refused; CUT_SHORT_PAST_THE_BOUND_DECODED: the 16000 x 16000 file handed to the decoder
+// itself, as the game handed every picture before it read the header first.
+void BM_PictureLoad(benchmark::State& state) {
+    Session session;
+    const auto kind = static_cast<PictureKind>(state.range(0));
+    std::string path = "res/folder.png";
+    if (kind == HEADER_PAST_THE_BOUND || kind == CUT_SHORT_PAST_THE_BOUND_DECODED) {
+        path = cutShortPng("tall.png", 16000, 64, 1.0, 16000);
+    } else if (kind == CUT_SHORT_AT_THE_BOUND) {
+        path = cutShortPng("window.png", 1280, 720, 0.5, 0);
+    }
+    const std::optional<std::string> bytes = readRegularFile(path.c_str(), 1u << 30);
+    if (!bytes) {
+        state.SkipWithError("the picture could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        if (kind == CUT_SHORT_PAST_THE_BOUND_DECODED) {
+            RWopsPtr stream(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())));
+            SurfacePtr decoded(IMG_LoadPNG_RW(stream.get()));
+            benchmark::DoNotOptimize(decoded);
+            continue;
+        }
+        const Image shown(path, 0, 0);
+        benchmark::DoNotOptimize(shown.getWidth());
+        Image::freeCache();
+    }
+}
+BENCHMARK(BM_PictureLoad)
+    ->Arg(GAMES_OWN)
+    ->Arg(HEADER_PAST_THE_BOUND)
+    ->Arg(CUT_SHORT_AT_THE_BOUND)
+    ->Arg(CUT_SHORT_PAST_THE_BOUND_DECODED)
+    ->Unit(benchmark::kMicrosecond);
 
 // A score file of `entries` copies of one stored entry under their count.
 void makeScoreFile(const std::string& path, const scorefiles::Bytes& entry, std::uint64_t entries) {
