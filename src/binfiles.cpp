@@ -1,6 +1,7 @@
 #include "binfiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -24,9 +25,10 @@ namespace {
 // games. A larger file, or one that grows without end, is not read.
 const std::size_t SCORE_READ_LIMIT = 64 * 1024 * 1024;
 
-// How long a writer waits for the lock that another holds. A writer holds it for milliseconds (the
-// walk of a 256 MiB file takes about a quarter of a second), so a lock held longer is held by
-// something that is no writer, perhaps for good.
+// How long a writer waits for the lock that another holds. A writer holds it across two looks at the
+// file (the walk of a 256 MiB file takes about a quarter of a second) and up to four flushes, so a
+// lock held longer is held by something that is no writer, perhaps for good, or by a writer whose
+// storage has stalled.
 constexpr std::chrono::seconds LOCK_WAIT{3};
 // How often the lock is asked for meanwhile.
 constexpr long LOCK_POLL_NS = 10 * 1000 * 1000;
@@ -134,58 +136,90 @@ Bytes entryBytes(const std::string& text) {
 // A file that nobody may write is left alone, by root too, who could open it anyway.
 bool writableMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
-// Makes the score file with read and write for its owner whatever the umask would take, so that
-// a game ending at the same moment never finds it read-only, not even for an instant. The umask,
-// which can only be read by setting it, is put back at once: no other thread makes files.
-FileDescriptor createScoreFile(const std::string& path, int flags) {
-    const mode_t umaskBits = ::umask(0);
-    FileDescriptor made = openFile(path.c_str(), O_RDWR | O_CREAT | flags, (0666 & ~umaskBits) | S_IRUSR | S_IWUSR);
-    const int openError = errno;
-    ::umask(umaskBits);
-    errno = openError;
-    return made;
+// How many links the path to a file not yet made may pass through.
+const int LINK_HOPS = 8;
+
+// Where a file made for path must stand: path itself, or where the links it names lead, when the
+// last of them names no file yet. Empty when a link cannot be read or they are too many.
+std::string placeToMake(const std::string& path) {
+    std::string place = path;
+    for (int hop = 0; hop <= LINK_HOPS; ++hop) {
+        struct stat st;
+        if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return place;
+        }
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(place.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return "";
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = place.rfind('/');
+        place = target[0] == '/' || slash == std::string::npos ? target : place.substr(0, slash + 1) + target;
+    }
+    return "";
 }
 
-// The score file that this writer has just made, as one it can go on appending to: where the
-// folder's default access list, not the umask, took the owner's read or write bit, it is given
-// back. Should that fail, this append still goes on through the descriptor it has.
-FileDescriptor madeByThisWriter(FileDescriptor made) {
-    struct stat st;
-    if (!made.regularFile(st)) {
+// A name beside place that no other file has, for the file while it is being made.
+std::string makingName(const std::string& place, unsigned attempt) {
+    const std::size_t slash = place.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : place.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? place : place.substr(slash + 1);
+    return folder + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".new";
+}
+
+// Makes the score file at place with read and write for its owner, whatever the umask or the
+// folder's default access list would take from the mode, so that no later game finds it read-only:
+// it is made under a name of its own, given its mode, and only then linked into place, where it
+// never stands with another mode, not even for an instant. Where a game ending at the same moment
+// linked its own first, that one is opened. Where the file system has no links, it is made at
+// place directly, with the mode the umask leaves.
+FileDescriptor makeScoreFile(const std::string& place) {
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        const std::string making = makingName(place, attempt);
+        FileDescriptor made = openFile(making.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (!made.valid() && errno == EEXIST) {
+            continue;
+        }
+        struct stat st;
+        if (!made.regularFile(st)) {
+            return FileDescriptor();
+        }
+        const mode_t mode = st.st_mode & 07777;
+        const bool moded = (mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR) ||
+                           ::fchmod(made.get(), mode | S_IRUSR | S_IWUSR) == 0;
+        const int linked = moded ? ::link(making.c_str(), place.c_str()) : -1;
+        const int linkError = errno;
+        ::unlink(making.c_str());
+        if (linked == 0) {
+            return made;
+        }
+        if (moded && linkError == EEXIST) {
+            return openFile(place.c_str(), O_RDWR);
+        }
+        if (moded && (linkError == EPERM || linkError == EOPNOTSUPP || linkError == EXDEV)) {
+            return openFile(place.c_str(), O_RDWR | O_CREAT, 0666);
+        }
+        errno = moded ? linkError : errno;
         return FileDescriptor();
     }
-    const mode_t mode = st.st_mode & 07777;
-    if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
-        static_cast<void>(::fchmod(made.get(), mode | S_IRUSR | S_IWUSR) == 0);
-    }
-    return made;
+    return FileDescriptor();
 }
 
-// Opens the score file for reading and writing where it stands, following a link, and makes it
-// when it is missing. Anything at the path that cannot be read, is no regular file or is
-// read-only is not opened for writing at all.
+// The score file where it stands, following a link, open for reading and writing through one
+// descriptor, and made when it is missing. Anything at the path that cannot be read or written,
+// is no regular file or is read-only is not written.
 FileDescriptor openScoreFile(const std::string& path) {
-    FileDescriptor probe = openFile(path.c_str(), O_RDONLY);
-    if (!probe.valid() && errno == ENOENT) {
-        FileDescriptor made = createScoreFile(path, O_EXCL);
-        if (made.valid() || errno != EEXIST) {
-            return madeByThisWriter(std::move(made));
-        }
-        // A game ending at the same moment made it first, or the path is a link to a file not yet
-        // made, which O_EXCL does not follow: then it is made through the link, by this writer or
-        // by such a game.
-        probe = openFile(path.c_str(), O_RDONLY);
-        if (!probe.valid() && errno == ENOENT) {
-            return madeByThisWriter(createScoreFile(path, 0));
-        }
-    }
-    struct stat probed;
-    if (!probe.regularFile(probed) || !writableMode(probed)) {
-        return FileDescriptor();
-    }
     FileDescriptor file = openFile(path.c_str(), O_RDWR);
-    struct stat opened;
-    if (!file.regularFile(opened) || opened.st_dev != probed.st_dev || opened.st_ino != probed.st_ino) {
+    if (!file.valid() && errno == ENOENT) {
+        const std::string place = placeToMake(path);
+        if (place.empty()) {
+            return FileDescriptor();
+        }
+        file = makeScoreFile(place);
+    }
+    struct stat st;
+    if (!file.regularFile(st) || !writableMode(st)) {
         return FileDescriptor();
     }
     return file;
@@ -216,40 +250,6 @@ bool readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
 
 bool writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     return transferAt(fd, data, size, offset, ::pwrite);
-}
-
-// Puts back the first headSize bytes that a failed write may have overwritten and cuts off
-// what it added. Should this fail too, nothing more can be done here.
-void restore(int fd, const std::uint8_t* head, std::size_t headSize, off_t size) {
-    if (headSize == 0 || writeAt(fd, head, headSize, 0)) {
-        static_cast<void>(::ftruncate(fd, size) == 0);
-    }
-}
-
-// Puts the count, as it is stored (inverted), at the start of the file and flushes it.
-bool writeCount(int fd, const myUnion& stored) {
-    return writeAt(fd, stored.byteArray, sizeof(stored.byteArray), 0) && ::fsync(fd) == 0;
-}
-
-// A file too short to hold a count holds no entry. It becomes the count 0 and the entry, flushed,
-// and only then the count 1, as an append raises its count: a write that a power cut stops part
-// way leaves fewer than 8 bytes, which the next append writes anew, or the count 0 over the entry,
-// which it counts in when the entry is whole and cuts when not; never a count over part of an
-// entry.
-bool writeWhole(int fd, off_t oldSize, const Bytes& entry) {
-    Bytes old(static_cast<std::size_t>(oldSize));
-    if (!readAt(fd, old.data(), old.size(), 0)) {
-        return false;
-    }
-    Bytes bytes;
-    putField(bytes, 0);
-    bytes.insert(bytes.end(), entry.begin(), entry.end());
-    const myUnion storedOne = toBytes(~std::uint64_t{1});
-    if (!writeAt(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0 || !writeCount(fd, storedOne)) {
-        restore(fd, old.data(), old.size(), oldSize);
-        return false;
-    }
-    return true;
 }
 
 // Reads the file at rising offsets through one fixed buffer, so that a walk over many short
@@ -398,47 +398,182 @@ bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_
     return true;
 }
 
-// The entry goes right after the entries already on the disk: those the count names and the whole
-// ones after them, which a crash before the count was raised, or in its raise, left uncounted.
-// Whatever lies beyond them is cut away, and the cut flushed, before the entry is written, so that
-// a crash in the entry's write leaves a prefix of that one entry after them and nothing else. A
-// prefix of one entry never reads as a whole one (its length runs past the file's end); written
-// over an older remainder it could, where the old bytes under it happen to end in a matching
-// checksum. What is cut is the remainder of a write that a crash stopped, unless something other
-// than a writer changed the file: then it may hold the records after the change (see the design
-// note). The entry reaches the disk before the count is raised to name them all, so a crash at any
-// step leaves a count no higher than the whole entries, and the next append counts in every one of
-// them. A failure cuts the file back to those entries with the old count in place.
-bool appendEntry(int fd, off_t oldSize, const Bytes& entry) {
-    BlockReader reader(fd, oldSize);
+// What one look at the file found: its size, the count as it is stored, and where the entries on
+// the disk end (those the count names and the whole ones after them), with how many there are.
+// Where the counted entries do not fit in the file (a damaged count or length), end is the size.
+struct View {
+    off_t size = 0;
     myUnion count{};
-    off_t end = 0;
     bool fit = false;
-    std::uint64_t uncounted = 0;
-    if (!reader.field(0, count) || !countedEnd(reader, count, oldSize, end, fit) ||
-        (fit && !wholeEntriesAfter(reader, oldSize, end, uncounted))) {
+    off_t end = 0;
+    std::uint64_t entries = 0;
+};
+
+bool sizeOf(int fd, off_t& size) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
         return false;
     }
-    if ((end < oldSize && (::ftruncate(fd, end) != 0 || ::fsync(fd) != 0)) ||
-        !writeAt(fd, entry.data(), entry.size(), end) || ::fsync(fd) != 0) {
-        restore(fd, nullptr, 0, end);
+    size = st.st_size;
+    return true;
+}
+
+// Walks the file as it is now (see countedEnd and wholeEntriesAfter); false when it cannot be read.
+// A file too short for a count is only measured. A walk that another game's cut cut short is made
+// again, a few times.
+bool look(int fd, View& view) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        view = View();
+        if (!sizeOf(fd, view.size)) {
+            return false;
+        }
+        if (view.size < 8) {
+            return true;
+        }
+        BlockReader reader(fd, view.size);
+        std::uint64_t uncounted = 0;
+        if (reader.field(0, view.count) && countedEnd(reader, view.count, view.size, view.end, view.fit) &&
+            (!view.fit || wholeEntriesAfter(reader, view.size, view.end, uncounted))) {
+            view.entries = view.fit ? ~fromBytes(view.count) + uncounted : 0;
+            return true;
+        }
+        off_t now = 0;
+        if (!sizeOf(fd, now) || now >= view.size) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Puts the count, as it is stored (inverted), at the start of the file.
+bool writeAtStart(int fd, const myUnion& stored) { return writeAt(fd, stored.byteArray, 8, 0); }
+
+// Gives a file too short for a count the count 0, flushed: it holds no entry before and after.
+bool writeEmptyCount(int fd) { return writeAtStart(fd, toBytes(~std::uint64_t{0})) && ::fsync(fd) == 0; }
+
+// Puts the entry at the file's end in one write, as the file stands at that moment, after whatever
+// any other game appended meanwhile, and tells where it went. A write that puts down only part of
+// the entry (a full disk, a size limit) takes that part back while it is still the file's end.
+bool appendAtEnd(int fd, const Bytes& entry, off_t& at) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) {
         return false;
     }
-    // Where the counted entries run past the file's end, nothing is a crash's leftover: the entry
-    // went at the end and the count is raised by one, so every old byte after it stays. Eight zero
-    // bytes are the largest count, which that would wrap to 0: the reader would see nothing and the
-    // next append would cut every byte after the count. So it stays, and the entry counts as
-    // stored, as any entry that a damaged count hides from the reader: it is on the disk after
-    // every old byte.
-    if (!fit && fromBytes(count) == 0) {
+    ssize_t n = -1;
+    do {
+        n = ::write(fd, entry.data(), entry.size());
+    } while (n < 0 && errno == EINTR);
+    const off_t after = n > 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    // The count is written where it stands, not at the end.
+    const bool restored = ::fcntl(fd, F_SETFL, flags) == 0;
+    if (n > 0 && after >= n) {
+        at = after - n;
+        if (static_cast<std::size_t>(n) == entry.size() && restored) {
+            return true;
+        }
+        off_t now = 0;
+        if (sizeOf(fd, now) && now == after) {
+            static_cast<void>(::ftruncate(fd, at) == 0);
+        }
+    }
+    return false;
+}
+
+// Takes back the whole entry at `at` that could not be flushed, while it is still the file's end.
+void takeBack(int fd, off_t at, std::size_t size) {
+    off_t now = 0;
+    if (sizeOf(fd, now) && now == at + static_cast<off_t>(size)) {
+        static_cast<void>(::ftruncate(fd, at) == 0);
+    }
+}
+
+// Raises the count to name the entries on the disk, the new one among them, as a fresh look at the
+// file finds them: never from an older view, which another game may have changed since, and never
+// lower than it stands. Where the counted entries did not fit before the append (a damaged count
+// or length), the count is raised by one instead, and the largest count (eight zero bytes in the
+// file, which would wrap to 0) is not raised. True when the entry at `at` is on the disk where the
+// next game counts it in, whether or not its count could be raised here; false where something
+// that is not whole lies before it.
+bool countIn(int fd, bool counted, off_t at, std::size_t size) {
+    View now;
+    if (!look(fd, now) || now.size < 8) {
         return true;
     }
-    // The stored count is inverted, so lowering it raises the count.
-    if (!writeCount(fd, toBytes(fromBytes(count) - 1 - uncounted))) {
-        restore(fd, count.byteArray, sizeof(count.byteArray), end);
+    if (!counted) {
+        if (fromBytes(now.count) != 0) {
+            // The stored count is inverted, so lowering it raises the count.
+            static_cast<void>(writeAtStart(fd, toBytes(fromBytes(now.count) - 1)) && ::fsync(fd) == 0);
+        }
+        return true;
+    }
+    if (!now.fit) {
+        return true;
+    }
+    if (now.end < at + static_cast<off_t>(size)) {
         return false;
     }
+    if (now.entries > ~fromBytes(now.count)) {
+        static_cast<void>(writeAtStart(fd, toBytes(~now.entries)) && ::fsync(fd) == 0);
+    }
     return true;
+}
+
+// Appends the entry after the entries on the disk (see writeScore). Every step trusts only what it
+// reads at that moment and changes nothing that another game, appending at the same time with or
+// without the lock, relies on:
+// - the entry goes down in one write at the file's end, so it never lands on another game's;
+// - the count is only ever raised to the entries a fresh look finds whole, and no game takes a
+//   whole entry away, so it never names more entries than there are;
+// - a remainder is cut only by the writer that holds the lock; a writer without it that finds one
+//   appends nothing, since behind a remainder its entry would be lost to the next cut, and could
+//   join the remainder into a whole entry that no game wrote.
+bool appendEntry(int fd, bool locked, const Bytes& entry) {
+    View view;
+    for (int attempt = 0;; ++attempt) {
+        if (!look(fd, view)) {
+            return false;
+        }
+        if (view.size < 8) {
+            if (attempt > 0 || !writeEmptyCount(fd)) {
+                return false;
+            }
+            continue;
+        }
+        if (!view.fit || view.end == view.size) {
+            break;
+        }
+        // A remainder. Looked at again where the file changed under the look, or, without the
+        // lock, where the look may have caught the holder about to cut it.
+        if (attempt == 3) {
+            return false;
+        }
+        if (!locked) {
+            if (attempt == 0) {
+                continue;
+            }
+            return false;
+        }
+        off_t now = 0;
+        if (!sizeOf(fd, now)) {
+            return false;
+        }
+        if (now != view.size) {
+            continue;
+        }
+        if (::ftruncate(fd, view.end) != 0 || ::fsync(fd) != 0) {
+            return false;
+        }
+        break;
+    }
+    off_t at = 0;
+    if (!appendAtEnd(fd, entry, at)) {
+        return false;
+    }
+    if (::fsync(fd) != 0) {
+        takeBack(fd, at, entry.size());
+        return false;
+    }
+    return countIn(fd, view.fit, at, entry.size());
 }
 
 // Takes the file's exclusive lock, waiting for another's at most LOCK_WAIT, and no longer once a
@@ -481,21 +616,12 @@ bool writeScore(std::string output, std::string path) {
     if (!file.valid()) {
         return false;
     }
-    // Held until the file is closed: games ending at once append one after the other, and each
-    // sees the entries of those before it. Where no lock can be had (a network file system without
-    // a lock service answers ENOLCK), or another process keeps it past the wait, the entry goes
-    // down all the same: refusing would lose the record, and waiting on would keep the game from
-    // ending. Unlocked, two writers appending at the same moment may both write at one place: the
-    // record written last is kept, and the file reads whole. Three or more may keep only one
-    // record, and the cut of one may take away entries that another has just counted, leaving a
-    // count above the entries, which the reader takes for damage.
-    static_cast<void>(lockWithinBound(file.get()));
-    struct stat st;
-    if (::fstat(file.get(), &st) != 0) {
-        return false;
-    }
-    const Bytes entry = entryBytes(output);
-    return st.st_size < 8 ? writeWhole(file.get(), st.st_size, entry) : appendEntry(file.get(), st.st_size, entry);
+    // Held until the file is closed: games ending at once append one after the other. Where no
+    // lock can be had, or another process keeps it past the wait, the entry goes down all the
+    // same (see appendEntry): refusing would lose the record, and waiting on would keep the game
+    // from ending.
+    const bool locked = lockWithinBound(file.get());
+    return appendEntry(file.get(), locked, entryBytes(output));
 }
 
 std::string readScore(std::string path) {

@@ -19,7 +19,7 @@ struct State {
     bool cutting = false;       // a power cut is armed
     std::size_t budget = 0;     // the bytes that may still be put down before it
     bool powerOff = false;      // it has struck: nothing reaches the file any more
-    int calls[5] = {};
+    int calls[6] = {};
 };
 
 State state;
@@ -75,6 +75,48 @@ int calls(Call call) { return state.calls[static_cast<int>(call)]; }
 
 }  // namespace iofaults
 
+namespace {
+
+// A write of the program's (pwrite, or write past the standard streams) under the armed fault or
+// the power cut; real puts down the first n bytes of it.
+template <typename Real>
+ssize_t faultyWrite(iofaults::Call call, std::size_t size, Real real) {
+    if (state.cutting) {
+        if (powerIsOff(call)) {
+            return -1;
+        }
+        if (size <= state.budget) {
+            state.budget -= size;
+            return real(size);
+        }
+        if (state.budget > 0) {
+            static_cast<void>(real(state.budget));
+        }
+        state.powerOff = true;
+        state.struck = true;
+        errno = EIO;
+        return -1;
+    }
+    if (state.failNextWrite) {
+        state.failNextWrite = false;
+        ++state.calls[static_cast<int>(call)];
+        errno = state.error;
+        return -1;
+    }
+    if (strikes(call)) {
+        const std::size_t half = size / 2;
+        if (half > 0) {
+            state.failNextWrite = true;
+            return real(half);
+        }
+        errno = state.error;
+        return -1;
+    }
+    return real(size);
+}
+
+}  // namespace
+
 extern "C" {
 
 ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
@@ -88,38 +130,15 @@ ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
 
 ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
     static const auto real = next<ssize_t (*)(int, const void*, std::size_t, off_t)>("pwrite");
-    if (state.cutting) {
-        if (powerIsOff(iofaults::Call::PWRITE)) {
-            return -1;
-        }
-        if (size <= state.budget) {
-            state.budget -= size;
-            return real(fd, data, size, offset);
-        }
-        if (state.budget > 0) {
-            static_cast<void>(real(fd, data, state.budget, offset));
-        }
-        state.powerOff = true;
-        state.struck = true;
-        errno = EIO;
-        return -1;
+    return faultyWrite(iofaults::Call::PWRITE, size, [&](std::size_t n) { return real(fd, data, n, offset); });
+}
+
+ssize_t write(int fd, const void* data, std::size_t size) {
+    static const auto real = next<ssize_t (*)(int, const void*, std::size_t)>("write");
+    if (fd <= 2) {
+        return real(fd, data, size);
     }
-    if (state.failNextWrite) {
-        state.failNextWrite = false;
-        ++state.calls[static_cast<int>(iofaults::Call::PWRITE)];
-        errno = state.error;
-        return -1;
-    }
-    if (strikes(iofaults::Call::PWRITE)) {
-        const std::size_t half = size / 2;
-        if (half > 0) {
-            state.failNextWrite = true;
-            return real(fd, data, half, offset);
-        }
-        errno = state.error;
-        return -1;
-    }
-    return real(fd, data, size, offset);
+    return faultyWrite(iofaults::Call::WRITE, size, [&](std::size_t n) { return real(fd, data, n); });
 }
 
 int ftruncate(int fd, off_t length) {

@@ -7,16 +7,17 @@
 
 namespace iofaults {
 
-enum class Call { PREAD, PWRITE, FTRUNCATE, FSYNC, FLOCK };
+// WRITE is write on a descriptor above the standard streams: the score file's, never the test's output.
+enum class Call { PREAD, PWRITE, WRITE, FTRUNCATE, FSYNC, FLOCK };
 
 // From now on, the nth call (counted from 1) of that kind fails with the error (EIO unless named).
-// An armed pwrite of two bytes or more first writes half of them (rounded down) for real and
-// reports them, and the pwrite after it fails: a write that stops part way; an armed pwrite of
-// one byte fails at once. Any earlier fault is disarmed.
+// An armed pwrite or write of two bytes or more first writes half of them (rounded down) for real
+// and reports them, and the pwrite or write after it fails: a write that stops part way; an armed
+// one of one byte fails at once. Any earlier fault is disarmed.
 void arm(Call call, int nth, int error = 0);
-// From now on, the program's pwrites put down only their first bytes bytes in all, as a power cut
-// would: the pwrite that would go past them puts down what is left of them and fails with EIO, and
-// every pwrite, ftruncate and fsync after it fails with EIO and reaches nothing. Before it an
+// From now on, the program's pwrites and writes put down only their first bytes bytes in all, as a
+// power cut would: the one that would go past them puts down what is left of them and fails with
+// EIO, and every pwrite, write, ftruncate and fsync after it fails with EIO and reaches nothing. Before it an
 // fsync succeeds without reaching the disk: in this model the writes land in order anyway, and a
 // real flush would cost the run a disk's time for each. Any earlier fault is disarmed.
 void cutPowerAfter(std::size_t bytes);
