@@ -225,12 +225,11 @@ FileDescriptor openScoreFile(const std::string& path) {
     return file;
 }
 
-// Moves size bytes at offset with pread or pwrite, carrying on after an interrupted or short
-// transfer; false when one moves nothing.
-template <typename Byte, typename Transfer>
-bool transferAt(int fd, Byte* data, std::size_t size, off_t offset, Transfer transfer) {
+// Writes size bytes at offset, carrying on after an interrupted or short write; false when one
+// writes nothing.
+bool writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t n = transfer(fd, data, size, offset);
+        const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -244,46 +243,45 @@ bool transferAt(int fd, Byte* data, std::size_t size, off_t offset, Transfer tra
     return true;
 }
 
-bool readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
-    return transferAt(fd, data, size, offset, ::pread);
-}
-
-bool writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-    return transferAt(fd, data, size, offset, ::pwrite);
-}
-
 // Reads the file at rising offsets through one fixed buffer, so that a walk over many short
-// entries costs one read per buffer and a long text that needs no checking is skipped, not read.
+// entries costs one read per buffer and a long text that needs no checking is skipped, not read. It
+// learns where the file ends from the reads themselves (a read that comes back short has reached
+// the end), not from its size taken beforehand: so a file of one block is read in one call, which
+// sees the count and every entry as they stand at one moment, while other games may append.
 class BlockReader {
 public:
-    BlockReader(int fd, off_t size) : fd(fd), size(size), buffer(BUFFER_SIZE) {}
+    // Reads no byte at or beyond limit.
+    explicit BlockReader(int fd, off_t limit = std::numeric_limits<off_t>::max())
+        : fd(fd), limit(limit), buffer(BUFFER_SIZE) {}
 
-    // The stored (still inverted) 8 bytes at offset; false where they do not lie inside the file
-    // or cannot be read, as for the two below.
-    bool field(off_t offset, myUnion& out) {
-        if (!holds(offset, 8)) {
-            return false;
+    enum class Got { HELD, PAST_THE_END, UNREADABLE };
+
+    // The stored (still inverted) 8 bytes at offset.
+    Got field(off_t offset, myUnion& out) {
+        const Got got = holds(offset, 8);
+        if (got == Got::HELD) {
+            std::copy_n(buffer.begin() + (offset - start), 8, out.byteArray);
         }
-        std::copy_n(buffer.begin() + (offset - start), 8, out.byteArray);
-        return true;
+        return got;
     }
 
     // The stored (still inverted) byte at offset.
-    bool storedByte(off_t offset, std::uint8_t& out) {
-        if (!holds(offset, 1)) {
-            return false;
+    Got storedByte(off_t offset, std::uint8_t& out) {
+        const Got got = holds(offset, 1);
+        if (got == Got::HELD) {
+            out = buffer[static_cast<std::size_t>(offset - start)];
         }
-        out = buffer[static_cast<std::size_t>(offset - start)];
-        return true;
+        return got;
     }
 
     // The checksum of the length bytes stored at offset, decoded.
-    bool decodedSum(off_t offset, std::uint64_t length, std::uint8_t& sum) {
+    Got decodedSum(off_t offset, std::uint64_t length, std::uint8_t& sum) {
         sum = 0;
         while (length > 0) {
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, BUFFER_SIZE));
-            if (!holds(offset, chunk)) {
-                return false;
+            const Got got = holds(offset, chunk);
+            if (got != Got::HELD) {
+                return got;
             }
             const auto from = buffer.begin() + (offset - start);
             for (auto b = from; b != from + static_cast<std::ptrdiff_t>(chunk); ++b) {
@@ -292,89 +290,122 @@ public:
             offset += static_cast<off_t>(chunk);
             length -= chunk;
         }
-        return true;
+        return Got::HELD;
+    }
+
+    // Where the file ends, read from offset on (offset itself where it ends there), or where the
+    // limit ends it; -1 when it cannot be read.
+    off_t endFrom(off_t offset) {
+        for (;;) {
+            if (end >= 0 && offset >= end) {
+                return end;
+            }
+            const Got got = holds(offset, 1);
+            if (got != Got::HELD) {
+                return got == Got::PAST_THE_END ? offset : -1;
+            }
+            offset = start + static_cast<off_t>(filled);
+        }
     }
 
 private:
     static constexpr off_t BUFFER_SIZE = 64 * 1024;
 
-    // Makes the buffer hold the n bytes at offset, reading from offset when it does not yet; false
-    // for bytes outside the file or more than the buffer takes.
-    bool holds(off_t offset, std::size_t n) {
-        if (offset < 0 || offset > size || n > static_cast<std::size_t>(BUFFER_SIZE) ||
-            static_cast<off_t>(n) > size - offset) {
-            return false;
+    // Makes the buffer hold the n bytes at offset (n no more than the buffer takes), reading from
+    // offset when it does not yet; past the end where the file or the limit ends first.
+    Got holds(off_t offset, std::size_t n) {
+        if (offset < 0 || n > static_cast<std::size_t>(BUFFER_SIZE)) {
+            return Got::UNREADABLE;
         }
-        if (offset >= start && offset + static_cast<off_t>(n) <= start + static_cast<off_t>(filled)) {
-            return true;
+        if (offset > limit || static_cast<off_t>(n) > limit - offset) {
+            return Got::PAST_THE_END;
         }
-        filled = static_cast<std::size_t>(std::min<off_t>(BUFFER_SIZE, size - offset));
+        if (offset >= start && offset - start + static_cast<off_t>(n) <= static_cast<off_t>(filled)) {
+            return Got::HELD;
+        }
+        if (end >= 0 && static_cast<off_t>(n) > end - offset) {
+            return Got::PAST_THE_END;
+        }
+        const auto want = static_cast<std::size_t>(std::min<off_t>(BUFFER_SIZE, limit - offset));
+        ssize_t got = -1;
+        do {
+            got = ::pread(fd, buffer.data(), want, offset);
+        } while (got < 0 && errno == EINTR);
         start = offset;
-        if (!readAt(fd, buffer.data(), filled, offset)) {
-            filled = 0;
-            return false;
+        filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (got < 0) {
+            return Got::UNREADABLE;
         }
-        return true;
+        if (filled < want) {
+            end = offset + static_cast<off_t>(filled);
+        }
+        return filled >= n ? Got::HELD : Got::PAST_THE_END;
     }
 
     int fd;
-    off_t size;
+    off_t limit;
     Bytes buffer;
     off_t start = 0;
     std::size_t filled = 0;
+    // Where a read found the file to end; -1 until one has.
+    off_t end = -1;
 };
+
+using Got = BlockReader::Got;
 
 enum class Placement { INSIDE, PAST_THE_END, UNREADABLE };
 
-// Whether the entry at pos lies wholly in a file of total bytes (its length field, text and
-// checksum byte), with the length of its text.
-Placement entryAt(BlockReader& reader, std::uint64_t pos, std::uint64_t total, std::uint64_t& textSize) {
-    if (total - pos < 8) {
-        return Placement::PAST_THE_END;
-    }
+Placement placementOf(Got got) { return got == Got::PAST_THE_END ? Placement::PAST_THE_END : Placement::UNREADABLE; }
+
+// Whether the entry at pos lies wholly in the file (its length field, text and checksum byte), with
+// the length of its text.
+Placement entryAt(BlockReader& reader, std::uint64_t pos, std::uint64_t& textSize) {
     myUnion length{};
-    if (!reader.field(static_cast<off_t>(pos), length)) {
-        return Placement::UNREADABLE;
+    const Got got = reader.field(static_cast<off_t>(pos), length);
+    if (got != Got::HELD) {
+        return placementOf(got);
     }
     textSize = ~fromBytes(length);
     // The text and its checksum byte must both lie in what follows the length.
-    return textSize < total - pos - 8 ? Placement::INSIDE : Placement::PAST_THE_END;
+    const auto room = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - pos - 9;
+    std::uint8_t sum = 0;
+    const Got last = textSize > room ? Got::PAST_THE_END : reader.storedByte(static_cast<off_t>(pos + 8 + textSize), sum);
+    return last == Got::HELD ? Placement::INSIDE : placementOf(last);
 }
 
 // Where the entries that the stored count names end, found from their lengths alone, and whether
 // they fit in the file at all (a damaged count or length makes them run past its end). False when
 // the file cannot be read.
-bool countedEnd(BlockReader& reader, const myUnion& storedCount, off_t size, off_t& end, bool& fit) {
+bool countedEnd(BlockReader& reader, const myUnion& storedCount, std::uint64_t& end, bool& fit) {
     const std::uint64_t count = ~fromBytes(storedCount);
-    const auto total = static_cast<std::uint64_t>(size);
     // Every entry takes at least 9 bytes, so even a huge count stops at the file's end.
     std::uint64_t pos = 8;
     for (std::uint64_t entry = 0; entry < count; ++entry) {
         std::uint64_t textSize = 0;
-        const Placement placement = entryAt(reader, pos, total, textSize);
+        const Placement placement = entryAt(reader, pos, textSize);
         if (placement != Placement::INSIDE) {
             fit = false;
-            end = size;
+            end = pos;
             return placement == Placement::PAST_THE_END;
         }
         pos += 8 + textSize + 1;
     }
     fit = true;
-    end = static_cast<off_t>(pos);
+    end = pos;
     return true;
 }
 
 // Moves end past the whole entries that follow it (length, text and checksum inside the file, the
-// checksum matching), counting them in found: a power cut in the raise of the count leaves the
-// count below the entries already on the disk. The walk stops at the first entry that is not
-// whole, the remainder of a write that the power cut stopped. False when the file cannot be read.
-bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_t& found) {
-    const auto total = static_cast<std::uint64_t>(size);
-    auto pos = static_cast<std::uint64_t>(end);
+// checksum matching), counting them in found: a power cut in the raise of the count, or a game
+// that could not raise it, leaves the count below the entries already on the disk. The walk stops
+// at the first entry that is not whole, the remainder of a write that a power cut stopped. False
+// when the file cannot be read.
+bool wholeEntriesAfter(BlockReader& reader, std::uint64_t& end, std::uint64_t& found) {
+    std::uint64_t pos = end;
     found = 0;
     for (;;) {
         std::uint64_t textSize = 0;
-        const Placement placement = entryAt(reader, pos, total, textSize);
+        const Placement placement = entryAt(reader, pos, textSize);
         if (placement == Placement::UNREADABLE) {
             return false;
         }
@@ -384,8 +415,8 @@ bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_
         const std::uint64_t sumAt = pos + 8 + textSize;
         std::uint8_t sum = 0;
         std::uint8_t storedSum = 0;
-        if (!reader.decodedSum(static_cast<off_t>(pos + 8), textSize, sum) ||
-            !reader.storedByte(static_cast<off_t>(sumAt), storedSum)) {
+        if (reader.decodedSum(static_cast<off_t>(pos + 8), textSize, sum) != Got::HELD ||
+            reader.storedByte(static_cast<off_t>(sumAt), storedSum) != Got::HELD) {
             return false;
         }
         if (invert(storedSum) != sum) {
@@ -394,19 +425,21 @@ bool wholeEntriesAfter(BlockReader& reader, off_t size, off_t& end, std::uint64_
         pos = sumAt + 1;
         ++found;
     }
-    end = static_cast<off_t>(pos);
+    end = pos;
     return true;
 }
 
-// What one look at the file found: its size, the count as it is stored, and where the entries on
-// the disk end (those the count names and the whole ones after them), with how many there are.
-// Where the counted entries do not fit in the file (a damaged count or length), end is the size.
+// What one look at the file found: the count as it is stored, and where the entries on the disk end
+// (those the count names and the whole ones after them), with how many there are, and whether any
+// byte lies beyond them (the remainder of a torn write). A file too short for a count holds none.
 struct View {
-    off_t size = 0;
+    bool shortFile = false;
     myUnion count{};
     bool fit = false;
     off_t end = 0;
     std::uint64_t entries = 0;
+    // Where the file ends, as the look found it: beyond end where a remainder lies there.
+    off_t fileEnd = -1;
 };
 
 bool sizeOf(int fd, off_t& size) {
@@ -418,31 +451,31 @@ bool sizeOf(int fd, off_t& size) {
     return true;
 }
 
-// Walks the file as it is now (see countedEnd and wholeEntriesAfter); false when it cannot be read.
-// A file too short for a count is only measured. A walk that another game's cut cut short is made
-// again, a few times.
-bool look(int fd, View& view) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        view = View();
-        if (!sizeOf(fd, view.size)) {
-            return false;
-        }
-        if (view.size < 8) {
-            return true;
-        }
-        BlockReader reader(fd, view.size);
-        std::uint64_t uncounted = 0;
-        if (reader.field(0, view.count) && countedEnd(reader, view.count, view.size, view.end, view.fit) &&
-            (!view.fit || wholeEntriesAfter(reader, view.size, view.end, uncounted))) {
-            view.entries = view.fit ? ~fromBytes(view.count) + uncounted : 0;
-            return true;
-        }
-        off_t now = 0;
-        if (!sizeOf(fd, now) || now >= view.size) {
+// Walks the file as it stands, or no further than limit (see countedEnd and wholeEntriesAfter);
+// false when it cannot be read. Where the counted entries do not fit, end is where the walk left
+// them.
+bool look(int fd, View& view, off_t limit = std::numeric_limits<off_t>::max()) {
+    view = View();
+    BlockReader reader(fd, limit);
+    const Got got = reader.field(0, view.count);
+    if (got != Got::HELD) {
+        view.shortFile = got == Got::PAST_THE_END;
+        return view.shortFile;
+    }
+    std::uint64_t end = 0;
+    std::uint64_t uncounted = 0;
+    if (!countedEnd(reader, view.count, end, view.fit) || (view.fit && !wholeEntriesAfter(reader, end, uncounted))) {
+        return false;
+    }
+    view.end = static_cast<off_t>(end);
+    if (view.fit) {
+        view.entries = ~fromBytes(view.count) + uncounted;
+        view.fileEnd = reader.endFrom(view.end);
+        if (view.fileEnd < 0) {
             return false;
         }
     }
-    return false;
+    return true;
 }
 
 // Puts the count, as it is stored (inverted), at the start of the file.
@@ -487,17 +520,19 @@ void takeBack(int fd, off_t at, std::size_t size) {
     }
 }
 
-// Raises the count to name the entries on the disk, the new one among them, as a fresh look at the
-// file finds them: never from an older view, which another game may have changed since, and never
-// lower than it stands. Where the counted entries did not fit before the append (a damaged count
-// or length), the count is raised by one instead, and the largest count (eight zero bytes in the
-// file, which would wrap to 0) is not raised. True when the entry at `at` is on the disk where the
-// next game counts it in, whether or not its count could be raised here; false where something
-// that is not whole lies before it.
+// Raises the count to name the entries on the disk up to the new one and the new one, as a fresh
+// walk up to its end finds them: never from an older view, which another game may have changed
+// since, and never lower than it stands. Where the counted entries did not fit before the append (a
+// damaged count or length), the count is raised by one instead, and the largest count (eight zero
+// bytes in the file, which would wrap to 0) is not raised. True when the entry at `at` is on the
+// disk where the next game counts it in, whether or not its count could be raised here; false
+// where something that is not whole lies before it, or it is no longer there.
 bool countIn(int fd, bool counted, off_t at, std::size_t size) {
+    const off_t past = at + static_cast<off_t>(size);
     View now;
-    if (!look(fd, now) || now.size < 8) {
-        return true;
+    if (!look(fd, now, past) || now.shortFile) {
+        off_t stands = 0;
+        return sizeOf(fd, stands) && stands >= past;
     }
     if (!counted) {
         if (fromBytes(now.count) != 0) {
@@ -506,10 +541,11 @@ bool countIn(int fd, bool counted, off_t at, std::size_t size) {
         }
         return true;
     }
+    // Counted entries that run past the new one: another game has counted it in already.
     if (!now.fit) {
         return true;
     }
-    if (now.end < at + static_cast<off_t>(size)) {
+    if (now.end < past) {
         return false;
     }
     if (now.entries > ~fromBytes(now.count)) {
@@ -522,42 +558,32 @@ bool countIn(int fd, bool counted, off_t at, std::size_t size) {
 // reads at that moment and changes nothing that another game, appending at the same time with or
 // without the lock, relies on:
 // - the entry goes down in one write at the file's end, so it never lands on another game's;
-// - the count is only ever raised to the entries a fresh look finds whole, and no game takes a
+// - the count is only ever raised, to the entries a fresh look finds whole, and no game takes a
 //   whole entry away, so it never names more entries than there are;
-// - a remainder is cut only by the writer that holds the lock; a writer without it that finds one
-//   appends nothing, since behind a remainder its entry would be lost to the next cut, and could
-//   join the remainder into a whole entry that no game wrote.
+// - a remainder is cut only by the writer that holds the lock, while the file still ends where its
+//   look found it; a writer without the lock that finds one appends nothing, since behind a
+//   remainder its entry would be lost to the next cut, and could join the remainder into a whole
+//   entry that no game wrote.
 bool appendEntry(int fd, bool locked, const Bytes& entry) {
     View view;
     for (int attempt = 0;; ++attempt) {
         if (!look(fd, view)) {
             return false;
         }
-        if (view.size < 8) {
+        if (view.shortFile) {
             if (attempt > 0 || !writeEmptyCount(fd)) {
                 return false;
             }
             continue;
         }
-        if (!view.fit || view.end == view.size) {
+        if (!view.fit || view.fileEnd == view.end) {
             break;
         }
-        // A remainder. Looked at again where the file changed under the look, or, without the
-        // lock, where the look may have caught the holder about to cut it.
-        if (attempt == 3) {
-            return false;
-        }
-        if (!locked) {
-            if (attempt == 0) {
-                continue;
-            }
-            return false;
-        }
         off_t now = 0;
-        if (!sizeOf(fd, now)) {
+        if (!locked || attempt == 3 || !sizeOf(fd, now)) {
             return false;
         }
-        if (now != view.size) {
+        if (now != view.fileEnd) {
             continue;
         }
         if (::ftruncate(fd, view.end) != 0 || ::fsync(fd) != 0) {

@@ -3,6 +3,8 @@
 // Faults injected into the file calls that this test program makes, for paths that no real disk
 // takes on demand. Every call of the program goes to the real function unless a fault is armed.
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace iofaults {
@@ -27,5 +29,24 @@ void disarm();
 bool struck();
 // Calls of that kind since the last arm or disarm.
 int calls(Call call);
+
+// From now on, each of the calls above waits this long before it goes to the disk, as slow storage
+// would (0: none). Disarming leaves it as it is.
+void slowDown(unsigned microseconds);
+
+// One file call of the program's as it is about to be made: its kind, and the bytes it names (a
+// cut names the length it cuts to as its offset; an append, which goes to the end, its length).
+struct FileCall {
+    enum Kind { SIZE, READ, APPEND, WRITE, CUT, FLUSH, LOCK } kind;
+    off_t offset;
+    std::size_t length;
+};
+// Called on the calling thread before each fstat, pread, pwrite, write past the standard streams,
+// ftruncate, fsync and flock of the program's, before any armed fault. For a flock its result
+// stands in for the call: 0 takes the lock, a positive errno value fails it with that error; for an
+// fsync, 0 counts it as done without reaching the disk; -1 makes the real call, and for the others
+// it is not looked at. Null: no hook.
+using Hook = int (*)(const FileCall& call);
+void setHook(Hook hook);
 
 }  // namespace iofaults
