@@ -436,6 +436,10 @@ struct View {
     bool shortFile = false;
     myUnion count{};
     bool fit = false;
+    // The count names more entries than lie in the file, and the entries that do lie there are all
+    // whole, back to back to its end: only the count is wrong. fit is set too, and entries, end and
+    // fileEnd are those of the whole entries.
+    bool countAbove = false;
     off_t end = 0;
     std::uint64_t entries = 0;
     // Where the file ends, as the look found it: beyond end where a remainder lies there.
@@ -451,20 +455,40 @@ bool sizeOf(int fd, off_t& size) {
     return true;
 }
 
-// Walks the file as it stands, or no further than limit (see countedEnd and wholeEntriesAfter);
-// false when it cannot be read. Where the counted entries do not fit, end is where the walk left
-// them.
-bool look(int fd, View& view, off_t limit = std::numeric_limits<off_t>::max()) {
+// Walks the file as it stands (see countedEnd and wholeEntriesAfter); false when it cannot be read.
+// Where the counted entries do not fit, end is where the walk left them, unless the count names
+// more entries than there are over entries that are whole to the end (countAbove).
+bool look(int fd, View& view) {
     view = View();
-    BlockReader reader(fd, limit);
+    BlockReader reader(fd);
     const Got got = reader.field(0, view.count);
     if (got != Got::HELD) {
         view.shortFile = got == Got::PAST_THE_END;
         return view.shortFile;
     }
-    std::uint64_t end = 0;
+    std::uint64_t end = 8;
     std::uint64_t uncounted = 0;
-    if (!countedEnd(reader, view.count, end, view.fit) || (view.fit && !wholeEntriesAfter(reader, end, uncounted))) {
+    if (!countedEnd(reader, view.count, end, view.fit)) {
+        return false;
+    }
+    if (!view.fit) {
+        end = 8;
+        std::uint64_t whole = 0;
+        if (!wholeEntriesAfter(reader, end, whole)) {
+            return false;
+        }
+        const off_t fileEnd = reader.endFrom(static_cast<off_t>(end));
+        if (fileEnd < 0) {
+            return false;
+        }
+        view.countAbove = fileEnd == static_cast<off_t>(end);
+        view.fit = view.countAbove;
+        view.entries = whole;
+        view.fileEnd = fileEnd;
+        view.end = static_cast<off_t>(end);
+        return true;
+    }
+    if (view.fit && !wholeEntriesAfter(reader, end, uncounted)) {
         return false;
     }
     view.end = static_cast<off_t>(end);
@@ -520,36 +544,52 @@ void takeBack(int fd, off_t at, std::size_t size) {
     }
 }
 
-// Raises the count to name the entries on the disk up to the new one and the new one, as a fresh
-// walk up to its end finds them: never from an older view, which another game may have changed
-// since, and never lower than it stands. Where the counted entries did not fit before the append (a
-// damaged count or length), the count is raised by one instead, and the largest count (eight zero
-// bytes in the file, which would wrap to 0) is not raised. True when the entry at `at` is on the
-// disk where the next game counts it in, whether or not its count could be raised here; false
-// where something that is not whole lies before it, or it is no longer there.
-bool countIn(int fd, bool counted, off_t at, std::size_t size) {
+// What the count becomes once the entry is on the disk.
+enum class Count {
+    // Raised, never lowered, to the entries up to the new one.
+    RAISED,
+    // Set to the entries up to the new one, where it named more than there were.
+    SET,
+    // Raised by one, where the counted entries did not fit (a damaged count or length); the
+    // largest count (eight zero bytes, which would wrap to 0) stays.
+    RAISED_BY_ONE,
+};
+
+// Makes the count name the entries on the disk up to the new one and the new one, as a fresh look
+// finds them: the count as it stands now, and the whole entries from where the look before the
+// append found the entries on the disk to end (none of those goes: see appendEntry) up to the new
+// one's end. Never from an older view, which another game may have changed since. True when the
+// entry at `at` is on the disk where the next game counts it in, whether or not its count could be
+// changed here; false where something that is not whole lies before it, or it is no longer there.
+bool countIn(int fd, Count rule, const View& before, off_t at, std::size_t size) {
     const off_t past = at + static_cast<off_t>(size);
-    View now;
-    if (!look(fd, now, past) || now.shortFile) {
+    const auto stillThere = [&] {
         off_t stands = 0;
         return sizeOf(fd, stands) && stands >= past;
+    };
+    BlockReader reader(fd, past);
+    myUnion stored{};
+    if (reader.field(0, stored) != Got::HELD) {
+        return stillThere();
     }
-    if (!counted) {
-        if (fromBytes(now.count) != 0) {
-            // The stored count is inverted, so lowering it raises the count.
-            static_cast<void>(writeAtStart(fd, toBytes(fromBytes(now.count) - 1)) && ::fsync(fd) == 0);
+    if (rule == Count::RAISED_BY_ONE) {
+        // The stored count is inverted, so lowering it raises the count.
+        if (fromBytes(stored) != 0) {
+            static_cast<void>(writeAtStart(fd, toBytes(fromBytes(stored) - 1)) && ::fsync(fd) == 0);
         }
         return true;
     }
-    // Counted entries that run past the new one: another game has counted it in already.
-    if (!now.fit) {
-        return true;
+    std::uint64_t end = static_cast<std::uint64_t>(before.end);
+    std::uint64_t found = 0;
+    if (!wholeEntriesAfter(reader, end, found)) {
+        return stillThere();
     }
-    if (now.end < past) {
+    if (end < static_cast<std::uint64_t>(past)) {
         return false;
     }
-    if (now.entries > ~fromBytes(now.count)) {
-        static_cast<void>(writeAtStart(fd, toBytes(~now.entries)) && ::fsync(fd) == 0);
+    const std::uint64_t entries = before.entries + found;
+    if (entries > ~fromBytes(stored) || (rule == Count::SET && entries != ~fromBytes(stored))) {
+        static_cast<void>(writeAtStart(fd, toBytes(~entries)) && ::fsync(fd) == 0);
     }
     return true;
 }
@@ -599,7 +639,8 @@ bool appendEntry(int fd, bool locked, const Bytes& entry) {
         takeBack(fd, at, entry.size());
         return false;
     }
-    return countIn(fd, view.fit, at, entry.size());
+    const Count rule = view.countAbove ? Count::SET : view.fit ? Count::RAISED : Count::RAISED_BY_ONE;
+    return countIn(fd, rule, view, at, entry.size());
 }
 
 // Takes the file's exclusive lock, waiting for another's at most LOCK_WAIT, and no longer once a
