@@ -38,9 +38,10 @@ Bytes entryBytes(const std::string& text) {
 // What the file must hold after the append, from the format's layout. The entries on the disk are
 // the ones the count names and the whole ones (checksum matching) that follow them back to back;
 // the new entry goes after them, in place of whatever followed, under a count that names them
-// all. When the count names more entries than lie in the file, every old byte stays, the entry
-// goes at the end and the stored count is lowered by one without being decoded (the largest,
-// stored as eight zero bytes, stays).
+// all. When the count names more entries than lie in the file, every old byte stays and the entry
+// goes at the end; where every byte after the count is whole entries, the count is set to them and
+// the new one, and otherwise the stored count is lowered by one without being decoded (the
+// largest, stored as eight zero bytes, stays).
 struct Expected {
     Bytes file;
     // The texts of the entries that the new count names, the new one last; empty where the count
@@ -61,6 +62,19 @@ Expected appended(const Bytes& old, const std::string& text) {
     std::uint64_t count = 0;
     for (int i = 0; i < 8; ++i) {
         count |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(~old[static_cast<std::size_t>(i)])) << (8 * i);
+    }
+    const bool wholeToTheEnd =
+        std::all_of(laidOut.begin(), laidOut.end(), [](const fuzzsupport::EntrySpan& e) { return e.sumMatches; }) &&
+        (laidOut.empty() ? old.size() == 8 : laidOut.back().end == old.size());
+    if (count > laidOut.size() && wholeToTheEnd) {
+        putField(expected.file, laidOut.size() + 1);
+        expected.file.insert(expected.file.end(), old.begin() + 8, old.end());
+        expected.file.insert(expected.file.end(), entry.begin(), entry.end());
+        for (const fuzzsupport::EntrySpan& e : laidOut) {
+            expected.texts.push_back(e.text);
+        }
+        expected.texts.push_back(text);
+        return expected;
     }
     if (count > laidOut.size()) {
         expected.file = old;

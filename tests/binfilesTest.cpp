@@ -168,11 +168,35 @@ TEST(Binfiles, ExistingContentIsCopiedUnverified) {
     EXPECT_EQ(bytes[19], static_cast<std::uint8_t>(~'x'));  // the checksum of one byte is that byte
 }
 
-TEST(Binfiles, EightByteFileGetsItsCountRaisedAndTheEntryAlone) {
-    testsupport::ScratchDir scratch;
-    writeBytes(PATH, {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // count 3, no entries
-    ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
-    EXPECT_EQ(readBytes(PATH), concat({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, zeroEntry()));
+// A count that names more entries than lie in the file, over entries that are all whole to its end,
+// is the only thing wrong there (a count raised by two games at once and torn by a power cut, or a
+// writer that took entries away): it is set to the entries, the new one among them, so that the
+// file reads whole again and no byte of an entry goes.
+TEST(Binfiles, CountAboveEntriesWholeToTheEndIsSetBackToThem) {
+    const std::vector<std::string> two = {ZERO_RECORD, "0,1,2,3,4,5,6,7,8,9\n"};
+    const Bytes both = fileOf(two);
+    const Bytes entries(both.begin() + 8, both.end());
+    struct Case {
+        const char* what;
+        Bytes count;
+        Bytes after;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"an eight-byte file with a count", fieldBytes(3), {}, {}},
+        {"one above the entries", fieldBytes(3), entries, two},
+        {"far above them", fieldBytes(70000), entries, two},
+        {"the largest count, eight zero bytes", Bytes(8, 0x00), entries, two},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir scratch;
+        writeBytes(PATH, concat(c.count, c.after));
+        ASSERT_TRUE(writeScore("0,0,0,1,0,0,0,0,0,0\n", PATH));
+        std::vector<std::string> records = c.records;
+        records.push_back("0,0,0,1,0,0,0,0,0,0\n");
+        EXPECT_EQ(readBytes(PATH), fileOf(records));
+    }
 }
 
 // What a crash between the entry and the raised count, or in the raise, leaves: bytes after the
@@ -279,7 +303,8 @@ TEST(Binfiles, EntriesAreFoundAcrossReadBlocks) {
     }
 }
 
-// Entries that do not fit in the file are no crash's leftover: nothing of them is replaced.
+// Entries that do not fit in the file, where not all that follows the count is whole entries, are
+// no crash's leftover: nothing of them is replaced.
 TEST(Binfiles, DamagedCountOrLengthKeepsTheOldBytesAndAppendsAtTheEnd) {
     const Bytes two = fileOf({ZERO_RECORD, "0,1,2,3,4,5,6,7,8,9\n"});
     const std::size_t secondLength = 8 + zeroEntry().size();
@@ -295,7 +320,7 @@ TEST(Binfiles, DamagedCountOrLengthKeepsTheOldBytesAndAppendsAtTheEnd) {
         Bytes old;
     };
     const Case cases[] = {
-        {"a count beyond the entries", concat(fieldBytes(3), Bytes(two.begin() + 8, two.end()))},
+        {"a count beyond the entries, over a torn one", concat(fieldBytes(4), Bytes(two.begin() + 8, two.end() - 1))},
         {"a length beyond the file", withSecondLength(1000)},
         {"a length with no room for its checksum", withSecondLength(afterSecondLength)},
         {"the largest length", withSecondLength(UINT64_MAX)},
@@ -320,7 +345,6 @@ TEST(Binfiles, LargestCountStaysAndKeepsEveryByteAfterIt) {
     const Bytes largest(8, 0x00);
     const Bytes belowLargest = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     const Bytes zeros(56, 0x00);
-    const Bytes entries = concat(zeroEntry(), entryOf("0,1,2,3,4,5,6,7,8,9\n"));
     struct Case {
         const char* what;
         Bytes count;
@@ -328,9 +352,7 @@ TEST(Binfiles, LargestCountStaysAndKeepsEveryByteAfterIt) {
     };
     const Case cases[] = {
         {"a file of zeros", largest, zeros},
-        {"the largest count over whole entries", largest, entries},
         {"the count below the largest over zeros", belowLargest, zeros},
-        {"the count below the largest over whole entries", belowLargest, entries},
     };
     const std::string first = "0,0,0,1,0,0,0,0,0,0\n";
     const std::string second = "0,0,0,0,0,0,0,0,0,-2147483648\n";
@@ -526,17 +548,20 @@ TEST(Binfiles, StrayNamesBesideTheFileAreNeitherFollowedNorLeftBehind) {
     }
 }
 
-TEST(Binfiles, WriteCutShortLeavesEveryOldByte) {
+// A write that the file-size limit cuts short takes back what it put down. A file too short for a
+// count, which holds no record, may be left with the count 0, which holds none either.
+TEST(Binfiles, WriteCutShortLeavesEveryOldRecord) {
     struct Case {
         const char* what;
         Bytes old;
         rlim_t limit;  // the largest file size the writer may make
+        Bytes after;
     };
     const Case cases[] = {
-        {"the entry cut in the middle", firstFile(), 40},
-        {"no room for the entry at all", firstFile(), 37},
-        {"only the count fits", Bytes(8, 0xFF), 12},
-        {"a file too short for a count", {0x01, 0x02, 0x03}, 20},
+        {"the entry cut in the middle", firstFile(), 40, firstFile()},
+        {"no room for the entry at all", firstFile(), 37, firstFile()},
+        {"only the count fits", Bytes(8, 0xFF), 12, Bytes(8, 0xFF)},
+        {"a file too short for a count", {0x01, 0x02, 0x03}, 20, fileOf({})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,7 +576,7 @@ TEST(Binfiles, WriteCutShortLeavesEveryOldByte) {
             return writeStatus(ZERO_RECORD, PATH);
         });
         EXPECT_EQ(status, REFUSED);
-        EXPECT_EQ(readBytes(PATH), c.old);
+        EXPECT_EQ(readBytes(PATH), c.after);
         EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
     }
 }

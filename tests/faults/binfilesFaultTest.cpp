@@ -33,11 +33,25 @@ enum class Start {
     UNCOUNTED_FROM_BLOCK_END,
 };
 
+// What a failed step leaves of the file, where the append reports that it failed.
+enum class Left {
+    AS_IT_WAS,
+    // The count 0 that a file too short for one gets before anything else; half of it where its
+    // own write failed.
+    EMPTY_COUNT,
+    HALF_EMPTY_COUNT,
+    // The old entries without the torn tail after them.
+    TAIL_CUT,
+    // Nothing to say: the entry is on the disk and the append reports it as saved.
+    ENTRY_SAVED,
+};
+
 struct FailedStep {
     const char* what;
     Start start;
     Call call;
     int nth;
+    Left left;
 };
 
 void PrintTo(const FailedStep& step, std::ostream* os) { *os << step.what; }
@@ -97,17 +111,20 @@ std::optional<Bytes> bytesOf(Start start) {
     return std::nullopt;
 }
 
-// The old entries as the reader sees them, every byte as it was; a torn tail is gone, a missing
-// file is left empty.
-Bytes expectedAfter(Start start) {
-    switch (start) {
-    case Start::MISSING:
-        return {};
-    case Start::OVER_TAIL:
+// The bytes a failed step leaves, where it reports the failure.
+Bytes bytesLeft(Start start, Left left) {
+    switch (left) {
+    case Left::EMPTY_COUNT:
+        return fileOf({});
+    case Left::HALF_EMPTY_COUNT:
+        return Bytes(4, 0xFF);
+    case Left::TAIL_CUT:
         return firstFile();
-    default:
-        return *bytesOf(start);
+    case Left::AS_IT_WAS:
+    case Left::ENTRY_SAVED:
+        break;
     }
+    return bytesOf(start).value_or(Bytes());
 }
 
 std::string textsOf(const std::vector<std::string>& records) {
@@ -201,53 +218,72 @@ testing::AssertionResult holdsInOrder(const std::vector<std::string>& old, const
 
 }  // namespace
 
+// A step that fails before the entry is flushed reports the append as failed and leaves no part of
+// the entry; one that fails after it (the fresh look, the count) reports the record as saved, since
+// it is whole on the disk and the next append counts it in. Either way the next append finds a
+// healthy file.
 TEST_P(BinfilesFault, FailedStepLeavesTheOldEntriesAndAHealthyFile) {
     const FailedStep& step = GetParam();
+    const std::string record = "0,1,2,3,4,5,6,7,8,9\n";
+    const bool saved = step.left == Left::ENTRY_SAVED;
     testsupport::ScratchDir scratch;
     if (const std::optional<Bytes> old = bytesOf(step.start)) {
         writeBytes(PATH, *old);
     }
     iofaults::arm(step.call, step.nth);
-    EXPECT_FALSE(writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH));
+    EXPECT_EQ(writeScore(record, PATH), saved);
     const bool struck = iofaults::struck();
     iofaults::disarm();
     ASSERT_TRUE(struck) << "the fault was never reached";
     ASSERT_TRUE(std::filesystem::exists(PATH));
-    EXPECT_TRUE(readBytes(PATH) == expectedAfter(step.start));
+    if (!saved) {
+        EXPECT_TRUE(readBytes(PATH) == bytesLeft(step.start, step.left));
+    }
 
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
+    std::vector<std::string> records = recordsOf(step.start);
+    if (saved) {
+        records.push_back(record);
+    }
+    records.push_back(ZERO_RECORD);
+    EXPECT_TRUE(readBytes(PATH) == fileOf(records));
     testsupport::CaptureStdout out;
-    EXPECT_TRUE(readScore(PATH) == textsOf(recordsOf(step.start)) + ZERO_RECORD);
+    EXPECT_TRUE(readScore(PATH) == textsOf(records));
     EXPECT_EQ(out.take(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BinfilesFault,
-    testing::Values(FailedStep{"MissingWrite", Start::MISSING, Call::PWRITE, 1},
-                    FailedStep{"MissingFlush", Start::MISSING, Call::FSYNC, 1},
-                    FailedStep{"MissingCountWrite", Start::MISSING, Call::PWRITE, 2},
-                    FailedStep{"MissingLastFlush", Start::MISSING, Call::FSYNC, 2},
-                    FailedStep{"ShortRead", Start::SHORT, Call::PREAD, 1},
-                    FailedStep{"ShortWrite", Start::SHORT, Call::PWRITE, 1},
-                    FailedStep{"ShortFlush", Start::SHORT, Call::FSYNC, 1},
-                    FailedStep{"ShortCountWrite", Start::SHORT, Call::PWRITE, 2},
-                    FailedStep{"ShortLastFlush", Start::SHORT, Call::FSYNC, 2},
-                    FailedStep{"WalkRead", Start::AT_END, Call::PREAD, 1},
-                    FailedStep{"EntryWrite", Start::AT_END, Call::PWRITE, 1},
-                    FailedStep{"EntryFlush", Start::AT_END, Call::FSYNC, 1},
-                    FailedStep{"CountWrite", Start::AT_END, Call::PWRITE, 2},
-                    FailedStep{"LastFlush", Start::AT_END, Call::FSYNC, 2},
-                    FailedStep{"TailCut", Start::OVER_TAIL, Call::FTRUNCATE, 1},
-                    FailedStep{"TailCutFlush", Start::OVER_TAIL, Call::FSYNC, 1},
-                    FailedStep{"TailEntryWrite", Start::OVER_TAIL, Call::PWRITE, 1},
-                    FailedStep{"TailEntryFlush", Start::OVER_TAIL, Call::FSYNC, 2},
-                    FailedStep{"TailCountWrite", Start::OVER_TAIL, Call::PWRITE, 2},
-                    FailedStep{"TailLastFlush", Start::OVER_TAIL, Call::FSYNC, 3},
+    testing::Values(FailedStep{"MissingEmptyCountWrite", Start::MISSING, Call::PWRITE, 1, Left::HALF_EMPTY_COUNT},
+                    FailedStep{"MissingEmptyCountFlush", Start::MISSING, Call::FSYNC, 1, Left::EMPTY_COUNT},
+                    FailedStep{"MissingLook", Start::MISSING, Call::PREAD, 1, Left::AS_IT_WAS},
+                    FailedStep{"MissingLookAfterTheCount", Start::MISSING, Call::PREAD, 2, Left::EMPTY_COUNT},
+                    FailedStep{"MissingEntryWrite", Start::MISSING, Call::WRITE, 1, Left::EMPTY_COUNT},
+                    FailedStep{"MissingEntryFlush", Start::MISSING, Call::FSYNC, 2, Left::EMPTY_COUNT},
+                    FailedStep{"MissingCountLook", Start::MISSING, Call::PREAD, 3, Left::ENTRY_SAVED},
+                    FailedStep{"MissingCountWrite", Start::MISSING, Call::PWRITE, 2, Left::ENTRY_SAVED},
+                    FailedStep{"MissingLastFlush", Start::MISSING, Call::FSYNC, 3, Left::ENTRY_SAVED},
+                    FailedStep{"ShortEmptyCountWrite", Start::SHORT, Call::PWRITE, 1, Left::HALF_EMPTY_COUNT},
+                    FailedStep{"ShortEntryWrite", Start::SHORT, Call::WRITE, 1, Left::EMPTY_COUNT},
+                    FailedStep{"ShortCountWrite", Start::SHORT, Call::PWRITE, 2, Left::ENTRY_SAVED},
+                    FailedStep{"WalkRead", Start::AT_END, Call::PREAD, 1, Left::AS_IT_WAS},
+                    FailedStep{"EntryWrite", Start::AT_END, Call::WRITE, 1, Left::AS_IT_WAS},
+                    FailedStep{"EntryFlush", Start::AT_END, Call::FSYNC, 1, Left::AS_IT_WAS},
+                    FailedStep{"CountLook", Start::AT_END, Call::PREAD, 2, Left::ENTRY_SAVED},
+                    FailedStep{"CountWrite", Start::AT_END, Call::PWRITE, 1, Left::ENTRY_SAVED},
+                    FailedStep{"LastFlush", Start::AT_END, Call::FSYNC, 2, Left::ENTRY_SAVED},
+                    FailedStep{"TailCut", Start::OVER_TAIL, Call::FTRUNCATE, 1, Left::AS_IT_WAS},
+                    FailedStep{"TailCutFlush", Start::OVER_TAIL, Call::FSYNC, 1, Left::TAIL_CUT},
+                    FailedStep{"TailEntryWrite", Start::OVER_TAIL, Call::WRITE, 1, Left::TAIL_CUT},
+                    FailedStep{"TailEntryFlush", Start::OVER_TAIL, Call::FSYNC, 2, Left::TAIL_CUT},
+                    FailedStep{"TailCountWrite", Start::OVER_TAIL, Call::PWRITE, 1, Left::ENTRY_SAVED},
+                    FailedStep{"TailLastFlush", Start::OVER_TAIL, Call::FSYNC, 3, Left::ENTRY_SAVED},
                     // The second block's read fails in a length of the counted entries, in the text
                     // of an uncounted one, or in the length of the first uncounted one.
-                    FailedStep{"CountedWalkLaterRead", Start::COUNTED_PAST_BLOCK, Call::PREAD, 2},
-                    FailedStep{"UncountedTextLaterRead", Start::UNCOUNTED_PAST_BLOCK, Call::PREAD, 2},
-                    FailedStep{"UncountedLengthLaterRead", Start::UNCOUNTED_FROM_BLOCK_END, Call::PREAD, 2}),
+                    FailedStep{"CountedWalkLaterRead", Start::COUNTED_PAST_BLOCK, Call::PREAD, 2, Left::AS_IT_WAS},
+                    FailedStep{"UncountedTextLaterRead", Start::UNCOUNTED_PAST_BLOCK, Call::PREAD, 2, Left::AS_IT_WAS},
+                    FailedStep{"UncountedLengthLaterRead", Start::UNCOUNTED_FROM_BLOCK_END, Call::PREAD, 2,
+                               Left::AS_IT_WAS}),
     [](const testing::TestParamInfo<FailedStep>& info) { return std::string(info.param.what); });
 
 TEST(BinfilesCalls, WalkReadsManyEntriesAtATime) {
@@ -259,7 +295,8 @@ TEST(BinfilesCalls, WalkReadsManyEntriesAtATime) {
     const int reads = iofaults::calls(Call::PREAD);
     EXPECT_GT(reads, 0) << "the writer's reads do not pass through the seam";
     EXPECT_LT(reads, 20000 / 100);
-    EXPECT_EQ(iofaults::calls(Call::PWRITE), 2);
+    EXPECT_EQ(iofaults::calls(Call::WRITE), 1);
+    EXPECT_EQ(iofaults::calls(Call::PWRITE), 1);
     EXPECT_EQ(iofaults::calls(Call::FSYNC), 2);
 }
 
