@@ -1,5 +1,6 @@
 #include "outputQueue.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -191,7 +192,11 @@ bool OutputQueue::installed() { return isInstalled.load(); }
 void OutputQueue::say(const std::string& line) {
     if (isInstalled.load()) {
         queue->put(line.data(), line.size());
-    } else {
+        return;
+    }
+    // Only when descriptor 1 takes it now: a short line goes whole into a pipe that has room.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) {
         writeAll(line.data(), line.size());
     }
 }

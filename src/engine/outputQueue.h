@@ -24,7 +24,7 @@ public:
     static void install();
     static bool installed();
     // Hands one line, ended by its line break, to the queue from any thread; without the queue it
-    // is written to descriptor 1 at once.
+    // is written to descriptor 1 at once where that takes it without waiting, else left out.
     static void say(const std::string& line);
     // Waits until everything handed over has been written, or timeout has passed; true in the
     // first case. Any thread; a line std::cout has not ended yet is not handed over by it.
