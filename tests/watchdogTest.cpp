@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -18,18 +18,24 @@
 
 // A process asked to end (a termination signal, or the loop's return) that has not ended within the
 // bound is ended by the engine's watchdog: it says the last words, says in one line what became of
-// them and ends with status 1. Each case runs in a child process, with a short bound.
+// them and ends with status 1. An exit in the middle of the loop says them too and goes on with
+// its own status. Either frees the reserve of memory first. Each case runs in a child process,
+// with a short bound.
 
 namespace {
 
 const char* const OUTPUT = "output.txt";
-// The last words leave this file behind when they are said.
+// The last words leave this file behind when they are said, telling whether the reserve of memory
+// was still held.
 const char* const SAID = "said";
+const char* const SAID_WITHOUT_THE_RESERVE = "said without the reserve";
 const auto BOUND = std::chrono::milliseconds(200);
 // Far beyond the bound: a child still running then is hung.
 const int CHILD_DEADLINE_MS = 20000;
 
-enum class Block { NOWHERE, IN_A_FRAME_AFTER_A_SIGNAL, AFTER_THE_LOOP };
+enum class Block { NOWHERE, IN_A_FRAME_AFTER_A_SIGNAL, AFTER_THE_LOOP, EXIT_IN_A_FRAME };
+// What a frame gives exit in the case that calls it.
+const int EXIT_STATUS = 3;
 enum class Words { NONE, KEEP, LOSE };
 
 struct OverdueCase {
@@ -54,6 +60,8 @@ protected:
 }
 
 int playCase(const OverdueCase& c) {
+    // An exit runs no destructor of what lives here.
+    const testsupport::LeaksIgnored leftToTheExit;
     const int out = open(OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         return 20;
@@ -67,7 +75,7 @@ int playCase(const OverdueCase& c) {
     if (c.words != Words::NONE) {
         const bool keeps = c.words == Words::KEEP;
         Engine::setLastWords([keeps] {
-            std::ofstream(SAID) << "said";
+            std::ofstream(SAID) << (EngineInspector::holdsMemoryReserve() ? "said with the reserve" : SAID_WITHOUT_THE_RESERVE);
             return keeps;
         });
     }
@@ -77,6 +85,9 @@ int playCase(const OverdueCase& c) {
             if (block == Block::AFTER_THE_LOOP) {
                 Engine::stop();
                 return;
+            }
+            if (block == Block::EXIT_IN_A_FRAME) {
+                std::exit(EXIT_STATUS);
             }
             raise(SIGTERM);
             if (block == Block::IN_A_FRAME_AFTER_A_SIGNAL) {
@@ -108,7 +119,8 @@ TEST_P(WatchdogOverdue, EndsTheProcessSayingWhatBecameOfTheLastWords) {
     EXPECT_EQ(status, c.status) << (status == testsupport::CHILD_HUNG ? "hung" : "");
     const std::string line = c.line[0] == '\0' ? "" : std::string(c.line) + "\n";
     EXPECT_EQ(contentOf(OUTPUT), line);
-    EXPECT_EQ(std::filesystem::exists(SAID), c.words != Words::NONE && c.status == 1) << "whether the words were said";
+    const bool said = c.words != Words::NONE && c.status != 0;
+    EXPECT_EQ(contentOf(SAID), said ? SAID_WITHOUT_THE_RESERVE : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,5 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The game did not end in time: its record is written and the program ends at once"},
         OverdueCase{"BlockedAfterTheLoopReturnedWithoutWords", Block::AFTER_THE_LOOP, Words::NONE, 1,
                     "The program did not end in time and ends at once"},
-        OverdueCase{"SignalledAndEndedInTime", Block::NOWHERE, Words::KEEP, 0, ""}),
+        OverdueCase{"SignalledAndEndedInTime", Block::NOWHERE, Words::KEEP, 0, ""},
+        OverdueCase{"ExitCalledInAFrame", Block::EXIT_IN_A_FRAME, Words::KEEP, EXIT_STATUS,
+                    "Exit during the game: its record is written and the program ends at once"}),
     [](const ::testing::TestParamInfo<OverdueCase>& info) { return std::string(info.param.name); });
