@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,7 +27,6 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "antivirusManager.h"
@@ -2528,7 +2529,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameExit,
 namespace {
 
 // The score file's lock is held elsewhere this long: the game's own append waits for it.
-const auto LOCK_HELD = std::chrono::milliseconds(1500);
+const auto LOCK_HELD = std::chrono::milliseconds(900);
 
 // Ends a game with Escape under a short bound; its tear-down then waits for the score file's lock
 // beyond the bound.
@@ -2559,16 +2560,25 @@ int endAGameWhoseAppendWaits() {
 TEST(GameOverdue, WhileTheRecordIsBeingAppendedTheWatchdogWaitsForIt) {
     testsupport::ScratchDir scratch;
     ASSERT_TRUE(writeScore("an earlier game\n", "results.bin"));
-    const int lock = open("results.bin", O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
-    // The child shares the locked description, so the lock is given up explicitly, not by a close.
-    std::thread release([lock] {
-        std::this_thread::sleep_for(LOCK_HELD);
-        flock(lock, LOCK_UN);
-    });
+    // Another process holds the lock: a thread of this one would be forked mid-way into the game's.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t locker = fork();
+    if (locker == 0) {
+        const int lock = open("results.bin", O_RDWR);
+        flock(lock, LOCK_EX);
+        const char told = 'x';
+        write(ready[1], &told, 1);
+        const timespec held{0, std::chrono::nanoseconds(LOCK_HELD).count()};
+        nanosleep(&held, nullptr);
+        _exit(0);
+    }
+    close(ready[1]);
+    char told = 0;
+    ASSERT_EQ(read(ready[0], &told, 1), 1) << "the locker did not take the lock";
+    close(ready[0]);
     const int status = testsupport::inChildWithin(PLAY_DEADLINE_MS, endAGameWhoseAppendWaits);
-    release.join();
-    close(lock);
+    waitpid(locker, nullptr, 0);
     EXPECT_EQ(status, 1) << describePlayed(status);
     const std::string output = bytesOf(PLAY_OUTPUT);
     EXPECT_EQ(testsupport::countLines(output, OVERDUE_WRITTEN), 1) << output;
