@@ -40,7 +40,8 @@ public:
     // A frame that throws std::bad_alloc ends it too: the engine frees the reserve of memory,
     // prints "Out of memory", says the last words and stops the loop, so that the program is torn
     // down as usual with room to do it. The reserve is freed when it returns in any case, for the
-    // tear-down, and put aside again by the next run.
+    // tear-down, and put aside again by the next run. From its return the process has the
+    // watchdog's bound to end, since the tear-down can block on a stalled display too.
     static void run();
     // Whether the last run ended because an allocation failed in a frame (until the next run).
     static bool ranOutOfMemory();
