@@ -1,6 +1,7 @@
 #include "gameResult.h"
 
 #include <cstdio>
+#include <new>
 
 #include "binfiles.h"
 
@@ -28,6 +29,34 @@ std::string GameResult::serialize() const {
     return text;
 }
 
-void GameResult::appendResult(const GameResult& result, const std::string& path) {
-    writeScore(result.serialize() + "\n", path);
+bool GameResult::appendResult(const GameResult& result, const std::string& path) {
+    return writeScore(result.serialize() + "\n", path);
+}
+
+void ResultKeeper::publish(const GameResult& result) {
+    std::lock_guard<std::mutex> lock(mutex);
+    published = result;
+}
+
+bool ResultKeeper::save(const GameResult& result, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return appendOnce(result, path);
+}
+
+bool ResultKeeper::savePublished(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return appendOnce(published, path);
+}
+
+bool ResultKeeper::appendOnce(const GameResult& result, const std::string& path) {
+    if (appended) {
+        return written;
+    }
+    // Memory may run short even for the append, where the game is saved because it ran out.
+    try {
+        written = GameResult::appendResult(result, path);
+        appended = true;
+    } catch (const std::bad_alloc&) {
+    }
+    return written;
 }

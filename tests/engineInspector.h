@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -18,4 +19,8 @@ public:
     static bool running() { return Engine::running(); }
     // What Engine::random returns for the raw generator value r.
     static int scaleRandom(int min, int max, int r) { return Engine::scaleRandom(min, max, r); }
+    // Whether the reserve of memory is put aside.
+    static bool holdsMemoryReserve() { return Engine::holdsMemoryReserve(); }
+    // How long the process has from a termination signal or the loop's return to its end.
+    static void setEndBound(std::chrono::milliseconds bound) { Engine::setEndBound(bound); }
 };

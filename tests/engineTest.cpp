@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <new>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "engine.h"
 #include "engineInspector.h"
 #include "group.h"
+#include "process.h"
 #include "rectangle.h"
 #include "testSupport.h"
 #include "window.h"
@@ -469,3 +475,82 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineTermination,
                          [](const ::testing::TestParamInfo<TerminationCase>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// A termination signal that comes while the loop reads the request is taken by the next read, not
+// lost: each signal here is sent only once the one before it was taken, so a lost one is never
+// taken. A read and a separate clear lost about one in ten thousand.
+TEST(ProcessTermination, NoSignalIsLostWhileTheLoopTakesTheRequest) {
+    const int SIGNALS = 200000;
+    Process::catchTermination();
+    std::atomic<int> taken{0};
+    std::atomic<bool> lost{false};
+    std::atomic<bool> done{false};
+    const pthread_t receiver = pthread_self();
+    std::thread sender([&] {
+        for (int i = 0; i < SIGNALS && !lost.load(); ++i) {
+            pthread_kill(receiver, SIGTERM);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (taken.load() <= i && !lost.load()) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    lost.store(true);
+                }
+            }
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        if (Process::takeTermination()) {
+            taken.fetch_add(1);
+        }
+    }
+    sender.join();
+    Process::releaseTermination();
+    EXPECT_FALSE(lost.load()) << "signal " << taken.load() + 1 << " was lost";
+    EXPECT_EQ(taken.load(), SIGNALS);
+}
+
+// The reserve of memory is put aside by the engine's start, freed before the last words of a frame
+// that ran out of memory are said and when the loop returns, and put aside again by the next run.
+TEST(EngineMemoryReserve, StandsFromTheStartAndGoesBeforeTheLastWordsOfAFrameThatRanOut) {
+    testsupport::HeadlessEngine engine;
+    ASSERT_TRUE(engine.opened());
+    EXPECT_TRUE(EngineInspector::holdsMemoryReserve()) << "the engine started without its reserve";
+
+    struct RunsOut : Group {
+        RunsOut() : Group("runs out") {}
+        void update() override { throw std::bad_alloc(); }
+    } runsOut;
+    int said = 0;
+    bool reserveWhenSaid = true;
+    Engine::setLastWords([&] {
+        ++said;
+        reserveWhenSaid = EngineInspector::holdsMemoryReserve();
+        return true;
+    });
+    Engine::addObject(&runsOut);
+    {
+        testsupport::CaptureStdout out;
+        Engine::run();
+        EXPECT_EQ(out.take(), "Out of memory\n");
+    }
+    Engine::getRoot()->removeChild(&runsOut);
+    EXPECT_TRUE(Engine::ranOutOfMemory());
+    EXPECT_EQ(said, 1);
+    EXPECT_FALSE(reserveWhenSaid) << "the last words were said with the reserve still held";
+    EXPECT_FALSE(EngineInspector::holdsMemoryReserve());
+
+    struct StopsAtOnce : Group {
+        StopsAtOnce() : Group("stops") {}
+        void update() override {
+            reserveInTheLoop = EngineInspector::holdsMemoryReserve();
+            Engine::stop();
+        }
+        bool reserveInTheLoop = false;
+    } stops;
+    Engine::addObject(&stops);
+    Engine::run();
+    Engine::getRoot()->removeChild(&stops);
+    EXPECT_TRUE(stops.reserveInTheLoop) << "the next run did not put the reserve aside again";
+    EXPECT_FALSE(EngineInspector::holdsMemoryReserve());
+    EXPECT_EQ(said, 1) << "the last words were said twice";
+}

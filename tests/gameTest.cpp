@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -2421,4 +2425,163 @@ TEST(GameDescriptors, UnderALowLimitTheGamePlaysAsWithoutOne) {
     EXPECT_EQ(limited.output.find("Error while"), std::string::npos) << limited.output;
     EXPECT_TRUE(limited.frame == free.frame) << "the frame with the download differs from the one without a limit";
     EXPECT_EQ(std::count(limited.records.begin(), limited.records.end(), '\n'), 1) << limited.records;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record when the game cannot be torn down in order: the last words save the copy that the
+// game published at the end of its last update, once, whether the main thread is saving the record
+// itself, has saved it or never gets there; and they say what became of it.
+
+TEST_F(GameTest, LastWordsSaveTheRecordTheLastFramePublishedOnce) {
+    startPlaying();
+    auto addSorted = [this](const std::string& name) {
+        File* text = fileOf(File::TEXT, name);
+        text->setPermissions(644);
+        ASSERT_TRUE(userFolder("Dokumenty")->addFile(text));
+    };
+    addSorted("první.txt");
+    frame();
+    const TaskManagerInspector manager(inspect->taskManager());
+    const std::string published = manager.gameResult().serialize() + "\n";
+    addSorted("druhý.txt");
+    ASSERT_NE(manager.gameResult().serialize() + "\n", published) << "the second file changed nothing";
+
+    EXPECT_TRUE(inspect->taskManager()->lastWords()());
+    EXPECT_EQ(readScore("results.bin"), published);
+    EXPECT_TRUE(inspect->taskManager()->lastWords()());
+    testsupport::CaptureStdout out;
+    destroyGame();
+    out.take();
+    EXPECT_EQ(readScore("results.bin"), published) << "the record was saved again";
+}
+
+namespace {
+
+const char* const EXIT_WRITTEN = "Exit during the game: its record is written and the program ends at once";
+const char* const EXIT_NOT_WRITTEN = "Exit during the game: its record could not be written and the program ends at once";
+const char* const OVERDUE_WRITTEN = "The game did not end in time: its record is written and the program ends at once";
+// What exit is given in the cases below; the display library gives 1.
+const int EXIT_STATUS = 3;
+
+struct ExitCase {
+    const char* name;
+    bool scoreFileReadOnly;
+    bool gameDeletedFirst;
+    const char* line;  // nullptr: no exit line
+    int newRecords;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+// A game as the program runs it, in a child process with its output in PLAY_OUTPUT, ended by a
+// call of exit as the display library makes one when the display goes away.
+[[noreturn]] void exitDuringAGame(const ExitCase& c) {
+    // exit runs no destructor of what lives here.
+    const testsupport::LeaksIgnored leftToTheExit;
+    const int out = open(PLAY_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(out, STDOUT_FILENO);
+    close(out);
+    testsupport::HeadlessEngine engine;
+    if (!engine.opened()) {
+        std::exit(NO_ENGINE);
+    }
+    auto* game = new Game();
+    Engine::addObject(game);
+    Engine::runFrame();
+    if (c.scoreFileReadOnly) {
+        chmod("results.bin", 0444);
+    }
+    if (c.gameDeletedFirst) {
+        Engine::getRoot()->removeChild(game);
+        delete game;
+    }
+    std::cout.flush();
+    std::exit(EXIT_STATUS);
+}
+
+class GameExit : public ::testing::TestWithParam<ExitCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(writeScore("an earlier game\n", "results.bin")); }
+
+    testsupport::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_P(GameExit, DuringTheGameSavesTheRecordAndSaysWhatBecameOfIt) {
+    const ExitCase& c = GetParam();
+    const int status = testsupport::inChildWithin(PLAY_DEADLINE_MS, [&c]() -> int { exitDuringAGame(c); });
+    EXPECT_EQ(status, EXIT_STATUS) << describePlayed(status);
+    const std::string output = bytesOf(PLAY_OUTPUT);
+    EXPECT_EQ(testsupport::countLines(output, EXIT_WRITTEN), c.line == EXIT_WRITTEN ? 1 : 0) << output;
+    EXPECT_EQ(testsupport::countLines(output, EXIT_NOT_WRITTEN), c.line == EXIT_NOT_WRITTEN ? 1 : 0) << output;
+    EXPECT_EQ(testsupport::countLines(output, "Game has finished."), c.gameDeletedFirst ? 1 : 0) << output;
+    const std::string records = readScore("results.bin");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1 + c.newRecords) << records;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameExit,
+                         ::testing::Values(ExitCase{"WhileTheGameRuns", false, false, EXIT_WRITTEN, 1},
+                                           ExitCase{"WhileTheGameRunsScoreFileReadOnly", true, false, EXIT_NOT_WRITTEN, 0},
+                                           ExitCase{"AfterTheGameIsGone", false, true, nullptr, 1}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The score file's lock is held elsewhere this long: the game's own append waits for it.
+const auto LOCK_HELD = std::chrono::milliseconds(900);
+
+// Ends a game with Escape under a short bound; its tear-down then waits for the score file's lock
+// beyond the bound.
+int endAGameWhoseAppendWaits() {
+    const int out = open(PLAY_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+        return NO_ENGINE;
+    }
+    close(out);
+    EngineInspector::setEndBound(std::chrono::milliseconds(200));
+    testsupport::HeadlessEngine engine;
+    if (!engine.opened()) {
+        return NO_ENGINE;
+    }
+    auto* game = new Game();
+    Engine::addObject(game);
+    testsupport::pushKey(SDL_SCANCODE_ESCAPE);
+    Engine::run();
+    Engine::getRoot()->removeChild(game);
+    delete game;
+    return ENDED;
+}
+
+}  // namespace
+
+// The watchdog comes while the main thread waits to append the record: its last words wait for
+// that append and do not make another.
+TEST(GameOverdue, WhileTheRecordIsBeingAppendedTheWatchdogWaitsForIt) {
+    testsupport::ScratchDir scratch;
+    ASSERT_TRUE(writeScore("an earlier game\n", "results.bin"));
+    // Another process holds the lock: a thread of this one would be forked mid-way into the game's.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t locker = fork();
+    if (locker == 0) {
+        const int lock = open("results.bin", O_RDWR);
+        flock(lock, LOCK_EX);
+        const char told = 'x';
+        write(ready[1], &told, 1);
+        const timespec held{0, std::chrono::nanoseconds(LOCK_HELD).count()};
+        nanosleep(&held, nullptr);
+        _exit(0);
+    }
+    close(ready[1]);
+    char told = 0;
+    ASSERT_EQ(read(ready[0], &told, 1), 1) << "the locker did not take the lock";
+    close(ready[0]);
+    const int status = testsupport::inChildWithin(PLAY_DEADLINE_MS, endAGameWhoseAppendWaits);
+    waitpid(locker, nullptr, 0);
+    EXPECT_EQ(status, 1) << describePlayed(status);
+    const std::string output = bytesOf(PLAY_OUTPUT);
+    EXPECT_EQ(testsupport::countLines(output, OVERDUE_WRITTEN), 1) << output;
+    const std::string records = readScore("results.bin");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 2) << records;
 }

@@ -102,6 +102,9 @@ struct RunOptions {
         rlim_t hard;
     };
     std::vector<Limit> limits;
+    // The output pipe holds one page and is full before the program starts; the test then never
+    // reads it, as a pager left alone or a terminal paused with Ctrl-S does not.
+    bool outputFull = false;
 };
 
 // The real program, started in the current working directory with its standard output read
@@ -126,6 +129,9 @@ public:
                    options.closedStreams.end();
         };
         const bool outputRead = !closed(STDOUT_FILENO);
+        if (options.outputFull && !fillToTheBrim(fds[1])) {
+            ADD_FAILURE() << "cannot fill the output pipe: " << std::strerror(errno);
+        }
         pid = fork();
         if (pid == 0) {
             // Only async-signal-safe calls between fork and exec. The signals start from their
@@ -258,6 +264,20 @@ public:
     const std::string& output() const { return out; }
 
 private:
+    // Shrinks the pipe to one page and writes into it until it takes no more.
+    static bool fillToTheBrim(int fd) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (fcntl(fd, F_SETPIPE_SZ, 4096) < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+            return false;
+        }
+        const std::string filler(4096, '#');
+        while (write(fd, filler.data(), filler.size()) > 0) {
+        }
+        const bool full = errno == EAGAIN;
+        // The flag belongs to the pipe's description, which the program shares.
+        return fcntl(fd, F_SETFL, flags) == 0 && full;
+    }
+
     bool holdsLine(const std::string& line) const {
         return out.rfind(line + "\n", 0) == 0 || out.find("\n" + line + "\n") != std::string::npos;
     }
@@ -502,6 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramNamedDriver,
 // same.
 
 const char* const EXIT_LINE = "Exit during the game: its record is written and the program ends at once";
+const char* const EXIT_LINE_NOT_WRITTEN = "Exit during the game: its record could not be written and the program ends at once";
 // A lost display ends the game at once; a hang is what this must not give.
 const int LOSS_TIMEOUT_MS = 10000;
 
@@ -683,6 +704,7 @@ enum class Loss { SERVER_TERMINATED, SERVER_KILLED, WINDOW_DESTROYED, CONNECTION
 struct LossCase {
     const char* name;
     Loss loss;
+    bool scoreFileReadOnly = false;
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
@@ -691,8 +713,8 @@ class ProgramLosingItsDisplay : public ProgramTest, public ::testing::WithParamI
 
 // The display library calls exit when its connection breaks (the server ended, or another client
 // killed it) and when a request names a window that another client destroyed. The program must
-// neither hang in the destructors that exit runs nor lose the record: it says one line, writes the
-// record and ends with status 1.
+// neither hang in the destructors that exit runs nor lose the record: it writes the record, says in
+// one line what became of it and ends with status 1.
 TEST_P(ProgramLosingItsDisplay, EndsAtOnceWithItsRecord) {
     const Loss loss = GetParam().loss;
     PrivateDisplay display;
@@ -705,6 +727,9 @@ TEST_P(ProgramLosingItsDisplay, EndsAtOnceWithItsRecord) {
         GTEST_SKIP() << "xdotool is not installed";
     }
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const bool readOnly = GetParam().scoreFileReadOnly;
+    const std::string before = bytesOf("results.bin");
+    ASSERT_TRUE(!readOnly || chmod("results.bin", 0444) == 0);
     ProgramRun run({}, display.environment());
     expectStarted(run);
     // The welcome message makes itself the input root as the game's last part is built.
@@ -721,16 +746,22 @@ TEST_P(ProgramLosingItsDisplay, EndsAtOnceWithItsRecord) {
 
     ASSERT_TRUE(run.waitForEnd(LOSS_TIMEOUT_MS)) << "the game hung without its display:\n" << run.output();
     EXPECT_EQ(run.howItEnded(), "exit 1") << run.output();
-    EXPECT_EQ(testsupport::countLines(run.output(), EXIT_LINE), 1) << run.output();
+    EXPECT_EQ(testsupport::countLines(run.output(), EXIT_LINE), readOnly ? 0 : 1) << run.output();
+    EXPECT_EQ(testsupport::countLines(run.output(), EXIT_LINE_NOT_WRITTEN), readOnly ? 1 : 0) << run.output();
     EXPECT_EQ(run.output().find(GAME_FINISHED), std::string::npos) << run.output();
-    expectNewRecord();
+    if (readOnly) {
+        EXPECT_TRUE(bytesOf("results.bin") == before) << "results.bin changed";
+    } else {
+        expectNewRecord();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramLosingItsDisplay,
                          ::testing::Values(LossCase{"ServerTerminated", Loss::SERVER_TERMINATED},
                                            LossCase{"ServerKilled", Loss::SERVER_KILLED},
                                            LossCase{"WindowDestroyedByAnotherClient", Loss::WINDOW_DESTROYED},
-                                           LossCase{"ConnectionKilledByAnotherClient", Loss::CONNECTION_KILLED}),
+                                           LossCase{"ConnectionKilledByAnotherClient", Loss::CONNECTION_KILLED},
+                                           LossCase{"ServerKilledScoreFileReadOnly", Loss::SERVER_KILLED, true}),
                          [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 // Where no game is there to end the process at once (before it is built, or once its record is
@@ -886,3 +917,87 @@ INSTANTIATE_TEST_SUITE_P(MiB, ProgramUnderAnAddressSpaceLimit, ::testing::Values
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Asked to end while its output is blocked, or its display stalls, the game ends within a few
+// seconds with its record: in order where only its output is blocked, since no line holds a frame;
+// by its watchdog, with status 1, where a frame or the tear-down is blocked.
+
+namespace {
+
+// The bound the watchdog gives a game, with room for a busy machine.
+const int BOUNDED_END_MS = 15000;
+
+enum class Asked { TERMINATE, ESCAPE };
+
+struct FullOutputCase {
+    const char* name;
+    Asked asked;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithItsOutputFull : public ProgramTest, public ::testing::WithParamInterface<FullOutputCase> {};
+
+}  // namespace
+
+TEST_P(ProgramWithItsOutputFull, EndsInOrderWithItsRecordWhenAsked) {
+    const bool inX = GetParam().asked == Asked::ESCAPE;
+    PrivateDisplay display;
+    const std::string tool = onPath("xdotool");
+    if (inX && (!display.serverInstalled() || tool.empty())) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    ASSERT_TRUE(!inX || !display.name().empty()) << "Xvfb did not start";
+    RunOptions options;
+    options.outputFull = true;
+    ProgramRun run({}, inX ? display.environment() : headless(), options);
+    const pid_t pid = run.processId();
+    // Its first line already blocked the old game: the engine stands once it catches SIGTERM.
+    ASSERT_TRUE(waitUntil([&] { return !run.running() || catchesSignal(pid, SIGTERM); }, START_TIMEOUT_MS));
+    ASSERT_TRUE(run.running()) << "the game ended by itself: " << run.howItEnded();
+    if (inX) {
+        const pid_t key = spawn({tool, "search", "--sync", "--name", "^Korvelin$", "key", "--window", "%1", "Escape"},
+                                environmentWith({}, {"DISPLAY=" + display.name()}));
+        EXPECT_EQ(reapWithin(key, LOSS_TIMEOUT_MS), 0) << "xdotool key failed";
+    } else {
+        run.send(SIGTERM);
+    }
+    // Its output is not read, so the end is waited for without reading it.
+    ASSERT_TRUE(waitUntil([&] { return !run.running(); }, BOUNDED_END_MS)) << "the game did not end";
+    EXPECT_EQ(run.howItEnded(), "exit 0");
+    expectNewRecord();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramWithItsOutputFull,
+                         ::testing::Values(FullOutputCase{"Terminate", Asked::TERMINATE},
+                                           FullOutputCase{"EscapeInX", Asked::ESCAPE}),
+                         [](const ::testing::TestParamInfo<FullOutputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A display server that stops answering (a stalled remote display) blocks the frame inside the
+// display library; a termination signal then ends the game through its watchdog, with its record.
+TEST_F(ProgramTest, StalledDisplayEndsByItsWatchdogWithItsRecordOnATerminationSignal) {
+    PrivateDisplay display;
+    if (!display.serverInstalled()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ProgramRun run({}, display.environment());
+    expectStarted(run);
+    ASSERT_TRUE(run.waitForText("\nset input ", START_TIMEOUT_MS)) << run.output();
+    ASSERT_EQ(kill(display.serverPid(), SIGSTOP), 0);
+    // The next frames fill the connection and block on it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    run.send(SIGTERM);
+    const bool ended = run.waitForEnd(BOUNDED_END_MS);
+    kill(display.serverPid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the game hung on its stalled display:\n" << run.output();
+    EXPECT_EQ(run.howItEnded(), "exit 1") << run.output();
+    const int overdue =
+        testsupport::countLines(run.output(), "The game did not end in time: its record is written and the program ends at once") +
+        testsupport::countLines(run.output(), "The program did not end in time and ends at once");
+    EXPECT_EQ(overdue, 1) << run.output();
+    expectNewRecord();
+}

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <utility>
@@ -19,8 +21,10 @@
 #include "group.h"
 #include "image.h"
 #include "input.h"
+#include "outputQueue.h"
 #include "process.h"
 #include "text.h"
+#include "watchdog.h"
 #include "window.h"
 
 namespace {
@@ -40,15 +44,18 @@ double totalTime = 0.0;
 int passDepth = 0;
 std::vector<Object*> pendingDestruction;
 
-// What the game saves when the process has to end before its tear-down; said once at most.
-std::function<void()> lastWords;
+// What the game saves when the process has to end before its tear-down; said once at most. The
+// watchdog's thread may say them, so they are set, cleared and said under wordsMutex, and one who
+// clears them waits for their saying to end.
+std::function<bool()> lastWords;
+std::mutex wordsMutex;
 bool outOfMemory = false;
 // Put aside by initialize (and by run, when an earlier run freed it) and freed when an allocation
 // fails in a frame, or when run returns, so that the record, the tear-down and the last lines have
-// room even under an address-space limit. A plain pointer: nothing of the engine is left for the
-// destructors that run at exit.
+// room even under an address-space limit. A plain pointer, exchanged atomically since the watchdog
+// frees it too: nothing of the engine is left for the destructors that run at exit.
 const std::size_t MEMORY_RESERVE = 4 * 1024 * 1024;
-char* memoryReserve = nullptr;
+std::atomic<char*> memoryReserve{nullptr};
 
 // The program's own generator: the same values on every platform, 0 to 32767,
 // starting from seed 1 until it is seeded.
@@ -97,41 +104,79 @@ void quitLibraries() {
 // Taken before the game is built, where memory is most likely still there; a run after an earlier
 // one takes it again. False when there is no room for it.
 bool keepMemoryReserve() {
-    if (memoryReserve == nullptr) {
-        memoryReserve = new (std::nothrow) char[MEMORY_RESERVE];
+    if (memoryReserve.load() == nullptr) {
+        memoryReserve.store(new (std::nothrow) char[MEMORY_RESERVE]);
     }
-    return memoryReserve != nullptr;
+    return memoryReserve.load() != nullptr;
 }
 
-void freeMemoryReserve() {
-    delete[] memoryReserve;
-    memoryReserve = nullptr;
-}
+void freeMemoryReserve() { delete[] memoryReserve.exchange(nullptr); }
+
+// What became of what the last words keep.
+enum class Kept { NOTHING_TO_KEEP, KEPT, LOST };
 
 // Says the last words, if any are set, and forgets them, so that they are said once. Said where
 // the program is already failing, so whatever they throw (memory that still runs short) ends
-// them and nothing else.
-void sayLastWords() {
-    std::function<void()> words = std::move(lastWords);
+// them and nothing else: what they keep counts as lost then.
+Kept sayLastWords() {
+    std::lock_guard<std::mutex> lock(wordsMutex);
+    std::function<bool()> words = std::move(lastWords);
     lastWords = nullptr;
-    if (words) {
-        try {
-            words();
-        } catch (...) {
-        }
+    if (!words) {
+        return Kept::NOTHING_TO_KEEP;
     }
+    try {
+        return words() ? Kept::KEPT : Kept::LOST;
+    } catch (...) {
+        return Kept::LOST;
+    }
+}
+
+bool lastWordsSet() {
+    std::lock_guard<std::mutex> lock(wordsMutex);
+    return static_cast<bool>(lastWords);
 }
 
 // Runs at exit. While last words are set, a game is still running: something called exit in the
 // middle of it, as the display library does when its display has gone away (the server ended, or
-// another client destroyed the window). The game's record is saved, and the process ends here,
-// before any destructor of a library can wait on a display that is gone.
+// another client destroyed the window). The game's record is saved and the exit goes on, with the
+// status the library gave it: no destructor that it runs waits on the display, since no SDL handle
+// is owned by a static object.
 extern "C" void endAtExit() {
-    if (!lastWords) {
+    // First, so that no thread of the engine is left to use what the exit's destructors free; one
+    // that is ending the process already ends it meanwhile.
+    Watchdog::stop();
+    if (!lastWordsSet()) {
         return;
     }
-    std::cout << "Exit during the game: its record is written and the program ends at once" << std::endl;
-    sayLastWords();
+    freeMemoryReserve();
+    const Kept kept = sayLastWords();
+    std::cout << (kept == Kept::LOST ? "Exit during the game: its record could not be written and the program ends at once"
+                                     : "Exit during the game: its record is written and the program ends at once")
+              << std::endl;
+}
+
+// Runs on the watchdog's thread when the process has not ended within its bound of a termination
+// signal or of the main loop's return: the main thread is blocked somewhere (a stalled display,
+// a frame that never ends) or is still tearing the game down. The record is saved from the copy
+// the game published last, unless the main thread has saved it (or is saving it: the words wait).
+void endOverdue() {
+    freeMemoryReserve();
+    switch (sayLastWords()) {
+    case Kept::KEPT:
+        OutputQueue::say("The game did not end in time: its record is written and the program ends at once\n");
+        break;
+    case Kept::LOST:
+        OutputQueue::say("The game did not end in time: its record could not be written and the program ends at "
+                         "once\n");
+        break;
+    case Kept::NOTHING_TO_KEEP:
+        OutputQueue::say("The program did not end in time and ends at once\n");
+        break;
+    }
+    // No destructor runs: the main thread is blocked or tearing down, and one could wait on a
+    // stalled display.
+    OutputQueue::drain(OutputQueue::DRAIN_BOUND);
     _exit(1);
 }
 
@@ -156,6 +201,7 @@ bool Engine::initialize(const std::string& title, int width, int height, bool fu
         Group* made = std::exchange(root, nullptr);
         delete made;
         Process::releaseTermination();
+        Watchdog::stop();
         Window::close();
         Text::closeFonts();
         quitLibraries();
@@ -210,7 +256,12 @@ bool Engine::start(const std::string& title, int width, int height, bool fullscr
         return false;
     }
     SDL_StartTextInput();
-    Process::catchTermination();
+    // A game that could not be ended within a bound of being asked to could hang on a stalled
+    // display or output; no thread to spare is taken as no memory to spare.
+    if (!Watchdog::start(endOverdue)) {
+        throw std::bad_alloc();
+    }
+    Process::catchTermination(Watchdog::signalled);
     static const bool endAtExitRegistered = std::atexit(endAtExit) == 0;
     (void)endAtExitRegistered;
     root = new Group("Scene root");
@@ -230,6 +281,12 @@ void Engine::deinitialize() {
     if (!initialized) {
         return;
     }
+    // A game that outlives the engine is no longer one to save at exit, and the calls below talk
+    // to the display, which may go away meanwhile.
+    {
+        std::lock_guard<std::mutex> lock(wordsMutex);
+        lastWords = nullptr;
+    }
     destroyPending();
     Group* oldRoot = root;
     root = nullptr;
@@ -244,8 +301,8 @@ void Engine::deinitialize() {
     Process::releaseTermination();
     quitLibraries();
     freeMemoryReserve();
-    // A game that outlives the engine is no longer one to save at exit.
-    lastWords = nullptr;
+    // Last, since each call above can block on a stalled display.
+    Watchdog::stop();
     initialized = false;
     isRunning = false;
     timeDelta = 0.0;
@@ -262,6 +319,7 @@ void Engine::run() {
     ticks = 0;
     totalTime = 0.0;
     static_cast<void>(keepMemoryReserve());
+    Watchdog::loopStarted();
     while (isRunning) {
         try {
             runFrame();
@@ -275,8 +333,10 @@ void Engine::run() {
             stop();
         }
     }
-    // The tear-down that follows has the reserve's room too.
+    // The tear-down that follows has the reserve's room too, and the watchdog's bound, since it
+    // can block on a stalled display as a frame can.
     freeMemoryReserve();
+    Watchdog::loopReturned();
 }
 
 bool Engine::ranOutOfMemory() { return outOfMemory; }
@@ -376,7 +436,16 @@ void Engine::destroyLater(Object* obj) {
     }
 }
 
-void Engine::setLastWords(std::function<void()> words) { lastWords = std::move(words); }
+void Engine::setLastWords(std::function<bool()> words) {
+    std::function<bool()> old;
+    std::lock_guard<std::mutex> lock(wordsMutex);
+    // The old words go once the lock is given back.
+    old = std::exchange(lastWords, std::move(words));
+}
+
+bool Engine::holdsMemoryReserve() { return memoryReserve.load() != nullptr; }
+
+void Engine::setEndBound(std::chrono::milliseconds bound) { Watchdog::setBound(bound); }
 
 void Engine::objectDestroyed(Object* obj) {
     if (obj == inputRoot) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,19 +24,24 @@ public:
     // no room for the reserve ("Out of memory"), or when SDL found only a driver that shows no
     // window (offscreen, dummy) and SDL_VIDEODRIVER did not name it. Until deinitialize, SIGHUP,
     // SIGINT, SIGTERM and SIGXCPU end the main loop after the current frame, each unless it was
-    // ignored when initialize ran (Process::catchTermination).
+    // ignored when initialize ran (Process::catchTermination); and a watchdog ends the process
+    // when it has not ended within Watchdog::BOUND of such a signal or of the loop's return: it
+    // says the last words, one line on what became of them, and ends the process with status 1,
+    // running no destructor.
     static bool initialize(const std::string& title, int width, int height, bool fullscreen, int offsetX,
                            int offsetY);
-    // Destroys the objects awaiting destruction, then the scene root (not its children), forgets
-    // the input root and the hovered object, frees the cached pictures and the fonts, closes the
-    // window, puts back the signal actions found by initialize, shuts SDL_image, SDL_ttf and SDL
-    // down, frees the reserve of memory and forgets the last words; nothing when not initialised.
+    // Forgets the last words, destroys the objects awaiting destruction, then the scene root (not
+    // its children), forgets the input root and the hovered object, frees the cached pictures and
+    // the fonts, closes the window, puts back the signal actions found by initialize, shuts
+    // SDL_image, SDL_ttf and SDL down, frees the reserve of memory and stops the watchdog; nothing
+    // when not initialised.
     static void deinitialize();
     // The main loop; returns after the frame in which stop() was called, at once when not initialised.
     // A frame that throws std::bad_alloc ends it too: the engine frees the reserve of memory,
     // prints "Out of memory", says the last words and stops the loop, so that the program is torn
     // down as usual with room to do it. The reserve is freed when it returns in any case, for the
-    // tear-down, and put aside again by the next run.
+    // tear-down, and put aside again by the next run. From its return the process has the
+    // watchdog's bound to end, since the tear-down can block on a stalled display too.
     static void run();
     // Whether the last run ended because an allocation failed in a frame (until the next run).
     static bool ranOutOfMemory();
@@ -61,12 +67,15 @@ public:
     // main loop, after the current frame has been presented during one. Null is ignored.
     static void destroyLater(Object* obj);
     // What must not be lost when the game cannot be torn down in order (an empty function:
-    // nothing); replaces the words set before, and is said once at most. A frame that runs out of
-    // memory says them before run returns. Once an initialize has succeeded in this process, a call
-    // of exit while they are set (the display library makes one when the display goes away) prints
-    // one line, says them and ends the process at once with status 1, running no destructor, since
-    // one could wait on the lost display. deinitialize forgets them.
-    static void setLastWords(std::function<void()> words);
+    // nothing), true when it is kept; replaces the words set before, waiting while they are said,
+    // and is said once at most, on the main thread or the watchdog's, so the words must be safe
+    // to call from any thread while the main thread is blocked anywhere or goes on. A frame that
+    // runs out of memory says them before run returns. Once an initialize has succeeded in this
+    // process, a call of exit while they are set (the display library makes one when the display
+    // goes away) says them, prints one line on what they kept and ends the process at once with
+    // status 1, running no destructor, since one could wait on the lost display. deinitialize
+    // forgets them.
+    static void setLastWords(std::function<bool()> words);
 
 private:
     friend class Object;
@@ -87,4 +96,8 @@ private:
     static void setClock(std::function<std::uint32_t()> clock);
     // What random returns for the raw generator value r.
     static int scaleRandom(int min, int max, int r);
+    // Whether the reserve of memory is put aside.
+    static bool holdsMemoryReserve();
+    // How long the process has from a termination signal or the loop's return to its end.
+    static void setEndBound(std::chrono::milliseconds bound);
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -14,13 +15,21 @@ namespace {
 const int TERMINATION_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGXCPU};
 constexpr std::size_t SIGNAL_COUNT = std::size(TERMINATION_SIGNALS);
 
-volatile std::sig_atomic_t terminationPending = 0;
+// Lock-free, so that the handler may set it and any thread read it.
+std::atomic<int> terminationPending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler sets the request");
+std::atomic<void (*)()> requestHook{nullptr};
 
 // The action each signal had before catchTermination, where it put its own.
 struct sigaction previousActions[SIGNAL_COUNT];
 bool caught[SIGNAL_COUNT] = {};
 
-extern "C" void onTermination(int) { terminationPending = 1; }
+extern "C" void onTermination(int) {
+    terminationPending.store(1);
+    if (void (*hook)() = requestHook.load()) {
+        hook();
+    }
+}
 
 }  // namespace
 
@@ -40,7 +49,8 @@ void Process::prepare() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void Process::catchTermination() {
+void Process::catchTermination(void (*onRequest)()) {
+    requestHook.store(onRequest);
     for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
         struct sigaction current;
         if (caught[i] || sigaction(TERMINATION_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
@@ -49,6 +59,9 @@ void Process::catchTermination() {
         struct sigaction action {};
         action.sa_handler = onTermination;
         sigemptyset(&action.sa_mask);
+        // The loop takes the request between frames and the watchdog wakes on its own, so no call
+        // needs to fail with EINTR for the request to be seen; SDL and the libraries under it keep
+        // the restarted calls they were written for.
         action.sa_flags = SA_RESTART;
         caught[i] = sigaction(TERMINATION_SIGNALS[i], &action, &previousActions[i]) == 0;
     }
@@ -61,13 +74,11 @@ void Process::releaseTermination() {
             caught[i] = false;
         }
     }
-    terminationPending = 0;
+    requestHook.store(nullptr);
+    terminationPending.store(0);
 }
 
-bool Process::terminationRequested() { return terminationPending != 0; }
+bool Process::terminationRequested() { return terminationPending.load() != 0; }
 
-bool Process::takeTermination() {
-    const bool requested = terminationPending != 0;
-    terminationPending = 0;
-    return requested;
-}
+// One exchange: a signal between a read and a separate clear would be lost.
+bool Process::takeTermination() { return terminationPending.exchange(0) != 0; }

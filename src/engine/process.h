@@ -13,13 +13,14 @@ public:
     static void prepare();
 
     // Until releaseTermination, SIGHUP, SIGINT, SIGTERM and SIGXCPU (a soft CPU-time limit) only
-    // record that the program is asked to end; each that is ignored when this runs (as nohup
-    // ignores the hangup) stays ignored.
-    static void catchTermination();
+    // record that the program is asked to end, and call onRequest, which must be async-signal-safe,
+    // when it is given; each that is ignored when this runs (as nohup ignores the hangup) stays
+    // ignored. Interrupted calls are restarted, as they were before.
+    static void catchTermination(void (*onRequest)() = nullptr);
     // Puts back the actions that catchTermination found, and forgets a request not yet taken.
     static void releaseTermination();
     // Whether such a signal came since the last takeTermination.
     static bool terminationRequested();
-    // The same, and forgets it.
+    // The same, and forgets it; a signal that comes meanwhile is taken by the next call.
     static bool takeTermination();
 };

@@ -67,7 +67,7 @@ Game::Game() : Group("") {
     connectDisks();
     pause();
     // Set once the game stands, so that a game whose building failed leaves nothing to call.
-    Engine::setLastWords([this] { taskManager->saveResult(); });
+    Engine::setLastWords(taskManager->lastWords());
 }
 
 Game::UserFolders Game::buildDisks() {
@@ -207,10 +207,11 @@ Game::~Game() {
     destroyChild(backupButton);
     destroyChild(userDiskButton);
     destroyChild(welcomeMessage);
-    // The task manager saves the record as the first step of its destruction; from here on the
-    // engine has nothing left to save.
-    Engine::setLastWords(nullptr);
+    // The task manager saves the record as the first step of its destruction. The last words
+    // stay until then, so that an end at once before it still saves the record, and one during it
+    // waits for it; from there on the engine has nothing left to save.
     destroyChild(taskManager);
+    Engine::setLastWords(nullptr);
     destroyChild(tasksButton);
     destroyChild(firewallManager);
     destroyChild(firewallButton);
@@ -407,6 +408,8 @@ void Game::update() {
         redrawPanels();
     }
     Group::update();
+    // The frame's changes to the record are all made by now.
+    taskManager->publishResult();
 }
 
 void Game::runViruses() {

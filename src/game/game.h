@@ -24,7 +24,7 @@ class Text;
 class Game : public Group {
 public:
     // Also makes saving the result record the engine's last words (Engine::setLastWords) until
-    // the task manager saves it in ~Game.
+    // the task manager has saved it in ~Game.
     Game();
     // Runs outside every pass of the main loop and deletes what the game made, each part at once,
     // then prints "Game has finished.". The disks go before the task manager: their infected files
@@ -38,7 +38,8 @@ public:
     void pause();
     // Gives input back to the game-over window when a menu let go of it, runs the viruses and
     // the task manager while the game runs, closes the editor whose file is gone, keeps the
-    // panels in step with the disks, then updates the children.
+    // panels in step with the disks, updates the children, then publishes the result record for
+    // the last words.
     void update() override;
 
 private:

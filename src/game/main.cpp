@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "game.h"
+#include "outputQueue.h"
 #include "process.h"
 #include "game_tests/tests.h"
 
@@ -16,6 +17,9 @@ int SDL_main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "testing") == 0) {
         runTesting();
     }
+    // The game's lines never hold a frame or its end, whoever reads them or does not. The
+    // self-check prints through stdio too, and keeps the stream as it is.
+    OutputQueue::install();
     if (!Engine::initialize("Korvelin", 1280, 720, false, 20, 20)) {
         return 0;
     }

@@ -190,17 +190,12 @@ TaskManager::~TaskManager() {
     destroyChild(scoreText);
 }
 
-void TaskManager::saveResult() {
-    if (resultSaved) {
-        return;
-    }
-    // Memory may run short even for the append, where the game is saved because it ran out: the
-    // next call tries again, the destructor's once the rest of the game has been freed.
-    try {
-        GameResult::appendResult(gameResult, RESULTS_PATH);
-        resultSaved = true;
-    } catch (const std::bad_alloc&) {
-    }
+bool TaskManager::saveResult() { return keeper->save(gameResult, RESULTS_PATH); }
+
+void TaskManager::publishResult() { keeper->publish(gameResult); }
+
+std::function<bool()> TaskManager::lastWords() const {
+    return [keeper = keeper] { return keeper->savePublished(RESULTS_PATH); };
 }
 
 void TaskManager::parseDifficulty(std::istream& settings, std::int32_t& difficulty) {

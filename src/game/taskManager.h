@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,9 +90,15 @@ public:
     ~TaskManager() override;
 
     // Appends the result record to "results.bin", once: later calls, the destructor's among them,
-    // do nothing, so a game whose record had to be saved early still leaves one entry. An append
-    // that runs out of memory counts as not made, and the next call tries again.
-    void saveResult();
+    // and the last words do nothing, so a game whose record had to be saved early still leaves one
+    // entry. An append that runs out of memory counts as not made, and the next call tries again.
+    // True when the record is in the file.
+    bool saveResult();
+    // Publishes the record as it stands for the last words; at a consistent point of each frame.
+    void publishResult();
+    // Saves the record last published, unless it was saved (or is being saved, which they wait
+    // for); true when it is in the file. Safe on any thread, and after the manager is gone.
+    std::function<bool()> lastWords() const;
 
     // One step of the timed work, once per frame of running game. The callbacks run inside
     // it and must not destroy the manager.
@@ -174,7 +181,8 @@ private:
     Text* filesTask = nullptr;         // a child of elements, which owns it
     Text* scoreText = nullptr;         // owned
     GameResult gameResult;
-    bool resultSaved = false;
+    // Shared with the last words, which may outlive the manager.
+    std::shared_ptr<ResultKeeper> keeper = std::make_shared<ResultKeeper>();
     // Name and data of each file removed from the user disk on its own (not with its folder),
     // until it comes back or a restore task is drawn for it; oldest first.
     std::vector<std::pair<std::string, std::int32_t>> deletedData;
