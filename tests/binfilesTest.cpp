@@ -414,8 +414,7 @@ TEST(Binfiles, WhatCannotBeReadOrMayNotBeWrittenIsLeftAsItWas) {
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
-// The writer's opens (the probe, the file it makes, the file it reopens for writing) are all
-// closed again, on the first write and on an append alike.
+// The writer's descriptor, for the file it makes and for one it appends to, is closed again.
 TEST(Binfiles, AppendsLeaveNoDescriptorOpen) {
     testsupport::ScratchDir scratch;
     const int descriptors = testsupport::openDescriptors();
@@ -423,6 +422,25 @@ TEST(Binfiles, AppendsLeaveNoDescriptorOpen) {
     EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "the first write left a descriptor open";
     ASSERT_TRUE(writeScore(ZERO_RECORD, PATH));
     EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "the append left a descriptor open";
+}
+
+// One descriptor is all the writer needs, for the file it makes and for one it appends to: under a
+// limit that leaves room for one more, every record is written.
+TEST(Binfiles, OneFreeDescriptorIsEnough) {
+    testsupport::ScratchDir scratch;
+    const int status = inChild([&] {
+        const int lowest = dup(STDIN_FILENO);
+        close(lowest);
+        const rlimit limit{static_cast<rlim_t>(lowest) + 1, static_cast<rlim_t>(lowest) + 1};
+        if (lowest < 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return SETUP_FAILED;
+        }
+        const bool made = writeScore(ZERO_RECORD, PATH);
+        const bool appended = writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH);
+        return made && appended ? WROTE : REFUSED;
+    });
+    EXPECT_EQ(status, WROTE);
+    EXPECT_EQ(readScore(PATH), ZERO_RECORD + "0,1,2,3,4,5,6,7,8,9\n");
 }
 
 // Any write bit makes the file writable, not only the owner's: a score file shared through its
@@ -483,8 +501,9 @@ TEST(Binfiles, AppendsWhereTheFileStandsAndKeepsItsMode) {
 }
 
 // A strict umask takes the write bit, or more, from the file that the first game makes; the writer
-// gives its owner read and write back, so that every later game appends to it. A file that the
-// player made read-only under the same umask stays refused and as it was.
+// gives its owner read and write back before the file appears at its path, so that every later
+// game appends to it. A file that the player made read-only under the same umask stays refused and
+// as it was.
 TEST(Binfiles, StrictUmaskLeavesTheWriterAFileItCanAppendTo) {
     struct Case {
         const char* what;
@@ -506,7 +525,7 @@ TEST(Binfiles, StrictUmaskLeavesTheWriterAFileItCanAppendTo) {
             const mode_t previous = umask(c.umask);
             const bool first = writeScore(ZERO_RECORD, PATH);
             const bool second = writeScore("0,1,2,3,4,5,6,7,8,9\n", PATH);
-            // The writer sets the umask only for a moment, and puts it back.
+            // The writer does not touch the umask, which another thread's files depend on.
             EXPECT_EQ(umask(previous), c.umask);
             EXPECT_TRUE(first);
             EXPECT_TRUE(second);
@@ -640,13 +659,17 @@ TEST(Binfiles, LockHeldElsewhereDelaysTheRecordBoundedlyAndKeepsIt) {
     }
 }
 
+// Games that end at once all keep their record, also where they race to make the file; and the
+// file that they make gets its mode without the process's umask changing under another thread.
 TEST(Binfiles, GamesEndingAtOnceKeepEveryRecord) {
     const int writers = 8;
-    for (int round = 0; round < 4; ++round) {
+    const mode_t umaskBefore = umask(022);
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         testsupport::ScratchDir scratch;
-        // The first round starts with no file, so the writers also race to make it.
-        if (round > 0) {
+        // Most rounds start with no file, so the writers also race to make it.
+        const bool fileThere = round % 4 == 3;
+        if (fileThere) {
             writeBytes(PATH, firstFile());
         }
         std::promise<void> go;
@@ -670,7 +693,7 @@ TEST(Binfiles, GamesEndingAtOnceKeepEveryRecord) {
         for (int w = 0; w < writers; ++w) {
             EXPECT_TRUE(wrote[w]) << "writer " << w;
         }
-        if (round > 0) {
+        if (fileThere) {
             records.push_back(ZERO_RECORD);
         }
         std::vector<std::string> found;
@@ -681,7 +704,12 @@ TEST(Binfiles, GamesEndingAtOnceKeepEveryRecord) {
         std::sort(records.begin(), records.end());
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, records);
+        const mode_t now = umask(022);
+        EXPECT_EQ(now, 022);
+        EXPECT_EQ(modeOf(PATH), std::filesystem::perms(0644));
+        EXPECT_EQ(namesIn("."), (std::set<std::string>{"res", PATH}));
     }
+    umask(umaskBefore);
 }
 
 TEST(Binfiles, FolderThePlayerCannotWriteStillGetsTheEntry) {
