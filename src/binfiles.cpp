@@ -26,7 +26,7 @@ namespace {
 const std::size_t SCORE_READ_LIMIT = 64 * 1024 * 1024;
 
 // How long a writer waits for the lock that another holds. A writer holds it across two looks at the
-// file (the walk of a 256 MiB file takes about a quarter of a second) and up to four flushes, so a
+// file (the walk of a 256 MiB file takes about a quarter of a second) and up to three flushes, so a
 // lock held longer is held by something that is no writer, perhaps for good, or by a writer whose
 // storage has stalled.
 constexpr std::chrono::seconds LOCK_WAIT{3};
@@ -200,7 +200,6 @@ FileDescriptor makeScoreFile(const std::string& place) {
         if (moded && (linkError == EPERM || linkError == EOPNOTSUPP || linkError == EXDEV)) {
             return openFile(place.c_str(), O_RDWR | O_CREAT, 0666);
         }
-        errno = moded ? linkError : errno;
         return FileDescriptor();
     }
     return FileDescriptor();
@@ -488,18 +487,13 @@ bool look(int fd, View& view) {
         view.end = static_cast<off_t>(end);
         return true;
     }
-    if (view.fit && !wholeEntriesAfter(reader, end, uncounted)) {
+    if (!wholeEntriesAfter(reader, end, uncounted)) {
         return false;
     }
     view.end = static_cast<off_t>(end);
-    if (view.fit) {
-        view.entries = ~fromBytes(view.count) + uncounted;
-        view.fileEnd = reader.endFrom(view.end);
-        if (view.fileEnd < 0) {
-            return false;
-        }
-    }
-    return true;
+    view.entries = ~fromBytes(view.count) + uncounted;
+    view.fileEnd = reader.endFrom(view.end);
+    return view.fileEnd >= 0;
 }
 
 // Puts the count, as it is stored (inverted), at the start of the file.
@@ -507,6 +501,14 @@ bool writeAtStart(int fd, const myUnion& stored) { return writeAt(fd, stored.byt
 
 // Gives a file too short for a count the count 0, flushed: it holds no entry before and after.
 bool writeEmptyCount(int fd) { return writeAtStart(fd, toBytes(~std::uint64_t{0})) && ::fsync(fd) == 0; }
+
+// Takes back the size bytes of an entry put down at `at`, while they are still the file's end.
+void takeBack(int fd, off_t at, std::size_t size) {
+    off_t now = 0;
+    if (sizeOf(fd, now) && now == at + static_cast<off_t>(size)) {
+        static_cast<void>(::ftruncate(fd, at) == 0);
+    }
+}
 
 // Puts the entry at the file's end in one write, as the file stands at that moment, after whatever
 // any other game appended meanwhile, and tells where it went. A write that puts down only part of
@@ -528,20 +530,9 @@ bool appendAtEnd(int fd, const Bytes& entry, off_t& at) {
         if (static_cast<std::size_t>(n) == entry.size() && restored) {
             return true;
         }
-        off_t now = 0;
-        if (sizeOf(fd, now) && now == after) {
-            static_cast<void>(::ftruncate(fd, at) == 0);
-        }
+        takeBack(fd, at, static_cast<std::size_t>(n));
     }
     return false;
-}
-
-// Takes back the whole entry at `at` that could not be flushed, while it is still the file's end.
-void takeBack(int fd, off_t at, std::size_t size) {
-    off_t now = 0;
-    if (sizeOf(fd, now) && now == at + static_cast<off_t>(size)) {
-        static_cast<void>(::ftruncate(fd, at) == 0);
-    }
 }
 
 // What the count becomes once the entry is on the disk.
